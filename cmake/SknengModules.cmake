@@ -1,0 +1,15 @@
+# skneng_module(name): compiles every .cpp under <name>/ into skneng_<name>_obj and archives
+# the objects as skneng_<name>, so that a test can link just the folders it exercises.
+function(skneng_module name)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
+  list(FILTER _src EXCLUDE REGEX "/exports/LibraryEntry\\.cpp$")
+  if(NOT _src)
+    set(_stub ${CMAKE_BINARY_DIR}/empty_${name}.cpp)
+    file(WRITE ${_stub} "// this folder has no sources yet\n")
+    set(_src ${_stub})
+  endif()
+  add_library(skneng_${name}_obj OBJECT ${_src})
+  target_link_libraries(skneng_${name}_obj PUBLIC skneng_deps)
+  add_library(skneng_${name} STATIC $<TARGET_OBJECTS:skneng_${name}_obj>)
+  target_link_libraries(skneng_${name} PUBLIC skneng_deps)
+endfunction()
