@@ -1,0 +1,70 @@
+// A sprite holding one decoded image, normalised after decoding to 24 bits per pixel with an
+// alpha plane. Sprites are created and owned by the sprite caches only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Module.h"
+#include "platform/WinTypes.h"
+
+class CxImage;
+class CxImageEx;
+
+// Hue, saturation and lightness shifts, each meant for -1 .. 1; all zero means no change.
+struct ColorAdjust {
+  double hue = 0.0;
+  double saturation = 0.0;
+  double lightness = 0.0;
+
+  void Clear();
+  // 1 when any shift has a magnitude of at least 1e-5.
+  BOOL IsNonZero() const;
+};
+
+// Shifts the colours of an image (its selection box when it has one, else every pixel; the
+// palette entries of a palette image). 0 without pixel data, else 1.
+BOOL AdjustHSL(CxImage* image, double hue, double saturation, double lightness);
+
+class CxImageSprite : public CSprite {
+ public:
+  CxImageSprite();
+  ~CxImageSprite() override;
+  CxImageSprite(const CxImageSprite&) = delete;
+  CxImageSprite& operator=(const CxImageSprite&) = delete;
+
+  // -1 without an image.
+  int GetWidth() override;
+  int GetHeight() override;
+  // 1 without an image or with a zero width or height.
+  int IsEmpty() override;
+
+  // Decodes a file (the given format first, then detection). fileName is kept as the name.
+  BOOL Load(LPCWSTR fileName, DWORD format, const ColorAdjust& adjust);
+  // Decodes from memory with the given format; name is kept as the sprite's name.
+  BOOL Load(LPCWSTR name, const void* data, DWORD size, DWORD format, const ColorAdjust& adjust);
+  // Decodes a module resource (format detection); a resource sprite has no name.
+  BOOL LoadResource(HRSRC resource, HMODULE module, const ColorAdjust& adjust);
+  BOOL LoadDefault(LPCWSTR fileName, DWORD format);
+  BOOL LoadResourceDefault(HRSRC resource, HMODULE module);
+
+  // 1 when the pixel at pt (y counted from the top) has alpha 0; 0 without an image.
+  BOOL IsTransparentAt(POINT pt);
+  // The box of the pixels that are not pure white (y from the top); 0 and an empty
+  // rectangle without an image.
+  BOOL GetContentRect(RECT* rect);
+
+  // The decoded image, or null.
+  CxImageEx* GetImage() const { return image_.get(); }
+  // The name the sprite was loaded under; null when it has none.
+  LPCWSTR GetName() const { return name_.empty() ? nullptr : name_.c_str(); }
+  const ColorAdjust& GetColorAdjust() const { return adjust_; }
+
+ private:
+  void Reset(LPCWSTR name, const ColorAdjust& adjust);
+  void AfterLoad();
+
+  std::unique_ptr<CxImageEx> image_;
+  std::u16string name_;  // empty: no name
+  ColorAdjust adjust_;
+};
