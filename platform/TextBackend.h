@@ -1,0 +1,83 @@
+// Where glyphs come from. The graphics layer (platform/Gdi.h) measures and draws text through one
+// of two backends, chosen by a process-wide setting:
+//   - FreeType with fontconfig (the default): real faces, hinted integer advances, grayscale
+//     anti-aliasing;
+//   - the test backend: fixed cells and solid boxes, identical on every machine, so that layout
+//     and pixel tests can assert exact numbers. Tests call UseTestTextBackend() first.
+//
+// Test backend rules (ppem = the em height in pixels):
+//   - ppem = -lfHeight for a negative height, lfHeight for a positive one, 16 for 0;
+//   - descent = ppem / 4, ascent = ppem - descent (a line is ppem pixels high);
+//   - advance = ppem / 2 (at least 1) below U+2E80, ppem from U+2E80 on; one more with a weight of
+//     600 or above;
+//   - every glyph but U+0020 and U+3000 is a box of full coverage, columns [0, advance - 1) from
+//     the pen position, rows [0, ascent) of the line (the whole part above the baseline);
+//   - underline: row ascent of the line (the first row below the baseline), one pixel thick,
+//     across the whole advance.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Gdi.h"
+
+// One glyph at one size. Coverage rows are stored top row first.
+struct TextGlyph {
+  int32_t advance = 0;  // pixels the pen moves
+  int32_t left = 0;  // column of the bitmap's left edge, relative to the pen position
+  int32_t top = 0;  // rows from the bitmap's top row up to the baseline (positive: above it)
+  int32_t width = 0;
+  int32_t rows = 0;
+  int32_t pitch = 0;  // bytes from one coverage row to the next
+  const uint8_t* coverage = nullptr;  // 0..255 per pixel; null when nothing is drawn
+};
+
+// A font realised at one size: its line metrics and glyphs.
+class TextFace {
+ public:
+  virtual ~TextFace() = default;
+  int32_t Ascent() const { return ascent_; }
+  int32_t Descent() const { return descent_; }
+  int32_t LineHeight() const { return ascent_ + descent_; }
+  // The underline's first row below the baseline (0: the row just below it) and its thickness.
+  int32_t UnderlineOffset() const { return underlineOffset_; }
+  int32_t UnderlineThickness() const { return underlineThickness_; }
+  // The glyph for a code point (a missing one drawn from a fallback face, or as the face's
+  // missing-glyph shape). The reference stays valid until the next Glyph call on this face.
+  virtual const TextGlyph& Glyph(char32_t code) = 0;
+  // The advance alone, without rendering where the backend can avoid it.
+  virtual int32_t Advance(char32_t code) { return Glyph(code).advance; }
+  // The family name of the primary face (for diagnostics and tests).
+  virtual std::string FamilyName() const = 0;
+
+ protected:
+  int32_t ascent_ = 0;
+  int32_t descent_ = 0;
+  int32_t underlineOffset_ = 0;
+  int32_t underlineThickness_ = 1;
+};
+
+class TextBackend {
+ public:
+  virtual ~TextBackend() = default;
+  // The face for a font record; never null (an unknown face name falls back to a default face).
+  virtual std::shared_ptr<TextFace> OpenFace(const LOGFONTW& font) = 0;
+};
+
+enum class TextBackendKind { kFreeType, kTest };
+
+// Chooses the backend for every font realised from now on (fonts already realised by a context
+// are realised again on their next use).
+void SelectTextBackend(TextBackendKind kind);
+TextBackendKind SelectedTextBackend();
+inline void UseTestTextBackend() { SelectTextBackend(TextBackendKind::kTest); }
+inline void UseFreeTypeTextBackend() { SelectTextBackend(TextBackendKind::kFreeType); }
+
+// The selected backend, and a number that changes whenever the selection does.
+TextBackend& CurrentTextBackend();
+uint32_t TextBackendGeneration();
+
+// The test backend's rules as numbers.
+int32_t TestTextPpem(LONG lfHeight);
+int32_t TestTextAdvance(char32_t code, int32_t ppem, bool bold);
