@@ -15,13 +15,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 
 #include "include/skneng.h"
 #include "platform/Gdi.h"
 #include "platform/WinTypes.h"
 
-struct ColorItem;
 class CxImageEx;
 class CxImageSprite;
 struct StretchSettings;
@@ -107,9 +105,26 @@ class CMemDIBSprite : public CSprite {
   static COLORREF NudgeTextColor(COLORREF colour);
 
   // ---- Lines and rectangles (MemDIBSpriteText.cpp) ----
-  // One line per colour item, side by side; the items' pens are created on first use.
-  static void DrawAlphaLines(std::span<ColorItem* const> items, CMemDIBSprite* canvas, int x1, int y1,
-                             int x2, int y2, BOOL reverse, BOOL shrinkStart, BOOL shrinkEnd, BOOL fixAlpha);
+  // One line per colour item, side by side, on a vertical or horizontal line; (x1, y1) names
+  // the band's near edge. items is an ordered list of pointers (plain or owning) to records
+  // with color, alpha and pen (ColorItem); an item's solid 1-pixel pen is created on first use
+  // and left in the item, which owns it.
+  template <class ColorItemList>
+  static void DrawAlphaLines(const ColorItemList& items, CMemDIBSprite* canvas, int x1, int y1, int x2,
+                             int y2, BOOL reverse, BOOL shrinkStart, BOOL shrinkEnd, BOOL fixAlpha) {
+    const int count = static_cast<int>(items.size());
+    AlphaLineWalk walk;
+    if (!walk.Start(count, x1, y1, x2, y2, reverse)) return;
+    for (const auto& item : items) {
+      if (item != nullptr) {
+        if (item->pen == nullptr) item->pen = CreatePen(PS_SOLID, 1, item->color);
+        if (item->pen != nullptr) {
+          DrawPenLine(canvas, walk.x1, walk.y1, walk.x2, walk.y2, item->pen, item->alpha, fixAlpha);
+        }
+      }
+      walk.Next(reverse, shrinkStart, shrinkEnd);
+    }
+  }
   static int DrawPenLine(CMemDIBSprite* canvas, int x1, int y1, int x2, int y2, HPEN pen, BYTE alpha,
                          BOOL fixAlpha);
   // Writes the colour (0xAABBGGRR) into the pixels from (x, y) over length + 1 pixels, down when
@@ -124,6 +139,13 @@ class CMemDIBSprite : public CSprite {
   // ---- end image drawing block ----
 
  private:
+  // The geometry of DrawAlphaLines: where each successive line of the band lies.
+  struct AlphaLineWalk {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0, v = 0, h = 0;
+    bool Start(int count, int ax1, int ay1, int ax2, int ay2, BOOL reverse);
+    void Next(BOOL reverse, BOOL shrinkStart, BOOL shrinkEnd);
+  };
+
   // Selects object into the canvas's context, remembering the previous object of its kind in
   // the matching slot; RestoreSelected puts the remembered one back.
   HGDIOBJ SelectRemembering(HGDIOBJ object);
