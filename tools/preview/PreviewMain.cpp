@@ -1,0 +1,166 @@
+// The preview host: loads the skin engine library at run time, as an input method's settings
+// program does, points it at a skin (or at none, for the built-in skin), and writes the
+// whole-skin, status-bar and composition/candidate previews as PNG files with straight alpha.
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "include/skneng.h"
+#include "tools/common/PngWriter.h"
+#include "tools/preview/PreviewOptions.h"
+
+namespace {
+
+// The seven exports, looked up by name.
+struct Library {
+  void* handle = nullptr;
+  decltype(&OndrixSknEng_GetCompCandPreview) getCompCandPreview = nullptr;
+  decltype(&OndrixSknEng_GetPrimaryMonitorWorkArea) getPrimaryMonitorWorkArea = nullptr;
+  decltype(&OndrixSknEng_GetSkinPreview) getSkinPreview = nullptr;
+  decltype(&OndrixSknEng_GetStatusBarPreview) getStatusBarPreview = nullptr;
+  decltype(&OndrixSknEng_GetVirtualWorkAreaContainPt) getVirtualWorkAreaContainPt = nullptr;
+  decltype(&OndrixSknEng_LoadSkinFile) loadSkinFile = nullptr;
+  decltype(&OndrixSknEng_SetDisplayStyle) setDisplayStyle = nullptr;
+};
+
+template <typename F>
+bool Bind(void* handle, const char* name, F* out) {
+  *out = reinterpret_cast<F>(dlsym(handle, name));
+  if (!*out) std::fprintf(stderr, "skneng_preview: the library has no export %s\n", name);
+  return *out != nullptr;
+}
+
+bool OpenLibrary(const std::string& path, Library* lib) {
+  lib->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib->handle) {
+    std::fprintf(stderr, "skneng_preview: cannot load %s: %s\n", path.c_str(), dlerror());
+    return false;
+  }
+  return Bind(lib->handle, "OndrixSknEng_GetCompCandPreview", &lib->getCompCandPreview) &&
+         Bind(lib->handle, "OndrixSknEng_GetPrimaryMonitorWorkArea", &lib->getPrimaryMonitorWorkArea) &&
+         Bind(lib->handle, "OndrixSknEng_GetSkinPreview", &lib->getSkinPreview) &&
+         Bind(lib->handle, "OndrixSknEng_GetStatusBarPreview", &lib->getStatusBarPreview) &&
+         Bind(lib->handle, "OndrixSknEng_GetVirtualWorkAreaContainPt", &lib->getVirtualWorkAreaContainPt) &&
+         Bind(lib->handle, "OndrixSknEng_LoadSkinFile", &lib->loadSkinFile) &&
+         Bind(lib->handle, "OndrixSknEng_SetDisplayStyle", &lib->setDisplayStyle);
+}
+
+// Creates the output folder when missing and proves that a file can be written in it.
+bool PrepareOutput(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::is_directory(dir, ec)) {
+    std::fprintf(stderr, "skneng_preview: cannot create the output folder %s\n", dir.c_str());
+    return false;
+  }
+  const std::string probe = (std::filesystem::path(dir) / ".skneng_preview_probe").string();
+  FILE* file = std::fopen(probe.c_str(), "wb");
+  if (!file) {
+    std::fprintf(stderr, "skneng_preview: the output folder %s is not writable\n", dir.c_str());
+    return false;
+  }
+  std::fclose(file);
+  std::remove(probe.c_str());
+  return true;
+}
+
+// Writes one picture and deletes it (the caller owns every picture the library hands out).
+// Returns false only for a picture that could not be written.
+bool WritePicture(CMemDIBSprite* picture, const std::string& dir, const char* name, int* written) {
+  if (!picture) return true;
+  pngwriter::BgraImage image;
+  image.pixels = picture->GetBits();
+  image.width = picture->GetWidth();
+  image.height = picture->GetHeight();
+  image.bottomUp = true;
+  const std::string path = (std::filesystem::path(dir) / name).string();
+  const bool ok = !picture->IsEmpty() && pngwriter::WritePng(path, image);
+  delete picture;
+  if (!ok) {
+    std::fprintf(stderr, "skneng_preview: cannot write %s\n", path.c_str());
+    return false;
+  }
+  std::printf("wrote %s (%dx%d)\n", path.c_str(), image.width, image.height);
+  ++*written;
+  return true;
+}
+
+void DeleteAll(CMemDIBSprite* a, CMemDIBSprite* b) {
+  delete a;
+  delete b;
+}
+
+int Run(const preview::Options& options) {
+  if (!PrepareOutput(options.outDir)) return preview::kExitBadOutput;
+  Library lib;
+  const std::string libraryPath = options.library.empty() ? SKNENG_DEFAULT_LIBRARY : options.library;
+  if (!OpenLibrary(libraryPath, &lib)) return preview::kExitBadLibrary;
+
+  lib.setDisplayStyle(options.style, options.subStyle);
+  if (options.skinPath.empty()) {
+    lib.loadSkinFile(nullptr, 0, 0, 1);
+  } else {
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(options.skinPath, ec).string();
+    const std::string path = ec ? options.skinPath : absolute;
+    const int mode = options.loadMode >= 0 ? options.loadMode : preview::LoadModeForPath(path);
+    const std::u16string wide = preview::Utf8ToUtf16(path);
+    lib.loadSkinFile(wide.c_str(), mode, 0, 1);
+  }
+
+  const DWORD background = preview::ToLibraryColour(options.background);
+  int written = 0;
+  bool ok = true;
+  int skinOk = 0;
+  CMemDIBSprite* skin = nullptr;
+  lib.getSkinPreview(&skin, &skinOk, background, options.candidateCount, options.statusBar ? 1 : 0);
+  ok = WritePicture(skin, options.outDir, "skin.png", &written) && ok;
+
+  if (options.statusBar) {
+    CMemDIBSprite* status = nullptr;
+    int statusOk = 0;
+    lib.getStatusBarPreview(&status, &statusOk, 1, 1, background);
+    ok = WritePicture(status, options.outDir, "status.png", &written) && ok;
+  }
+
+  CMemDIBSprite* comp = nullptr;
+  CMemDIBSprite* cand = nullptr;
+  CMemDIBSprite* combined = nullptr;
+  int compOk = 0;
+  lib.getCompCandPreview(&comp, &cand, &combined, &compOk, 1, 1, background);
+  DeleteAll(comp, cand);
+  ok = WritePicture(combined, options.outDir, "compcand.png", &written) && ok;
+
+  if (options.skinPath.empty()) {
+    std::printf("skin: none given, the built-in skin was drawn\n");
+  } else if (skinOk) {
+    std::printf("skin: used %s\n", options.skinPath.c_str());
+  } else {
+    std::printf("skin: %s could not be used, the built-in skin was drawn instead\n", options.skinPath.c_str());
+  }
+  // The library is left loaded: its unload runs when the process ends.
+  if (!ok) return preview::kExitBadOutput;
+  if (written == 0) {
+    std::fprintf(stderr, "skneng_preview: the library made no picture\n");
+    return preview::kExitNoPicture;
+  }
+  return preview::kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  preview::Options options;
+  std::string error;
+  if (!preview::ParseOptions(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "skneng_preview: %s\n%s", error.c_str(), preview::UsageText().c_str());
+    return preview::kExitBadOption;
+  }
+  if (options.help) {
+    std::fputs(preview::UsageText().c_str(), stdout);
+    return preview::kExitOk;
+  }
+  return Run(options);
+}
