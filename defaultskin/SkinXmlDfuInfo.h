@@ -1,0 +1,74 @@
+// The initial configuration of a loaded skin: the fonts, caret colours, border and ground
+// colours and status-button lists the windows start with, built from the built-in default
+// description (for the built-in skin) or from a skin file's united window.
+#pragma once
+
+#include <vector>
+
+#include "engine/SharedRecords.h"
+#include "graphics/xImageSprite.h"
+#include "platform/WinTypes.h"
+
+class CZvCtrlXmlMgr;
+class CDefaultSkinXml;
+class CDefaultXmlData;
+class TiXmlElement;
+
+struct SkinInitialCfg {
+  SkinInitialCfg();
+  ~SkinInitialCfg();
+  SkinInitialCfg(const SkinInitialCfg&) = delete;
+  SkinInitialCfg& operator=(const SkinInitialCfg&) = delete;
+
+  // No GUID, default fonts, empty lists, ground colour 0xff00ff, zero colour adjustment.
+  void Reset();
+
+  OwnedText skinGuid;  // written last, only when a whole build succeeded
+  ColorList cursorColors;
+  ZV_DLG_FONT_T compFont;
+  ZV_DLG_FONT_T candFont;
+  ColorList borderColors;  // outermost line first
+  COLORREF groundColor = 0xff00ff;
+  std::vector<int> defaultButtons;  // StatusButtonId values
+  std::vector<int> shownButtons;
+  ColorAdjust colorAdjust;
+};
+
+// Frees the text held in *field and stores a fresh copy of text (null stays null).
+void SetOwnedText(const WCHAR* text, OwnedText* field);
+// The same on the record's GUID.
+void SetOwnedText(const WCHAR* text, SkinInitialCfg* record);
+
+class CSkinXmlDfuInfo {
+ public:
+  CSkinXmlDfuInfo() = default;
+  virtual ~CSkinXmlDfuInfo() = default;
+  CSkinXmlDfuInfo(const CSkinXmlDfuInfo&) = delete;
+  CSkinXmlDfuInfo& operator=(const CSkinXmlDfuInfo&) = delete;
+
+  // Resets record and builds it for the skin guid: from the united window of the skin file's
+  // control XML when fromSkinFile, else from the default description. 1 only when every part
+  // succeeded (the GUID is then stored); 0 for a null or empty guid.
+  // A skin file needs the control XML's property templates, which this build does not carry:
+  // its build always answers 0, so a skin file keeps the reset fonts and colours.
+  BOOL GetLoadedSkinInitialCfg(SkinInitialCfg* record, HMODULE module, BOOL fromSkinFile, const WCHAR* guid,
+                               CZvCtrlXmlMgr* manager, CDefaultSkinXml* reader);
+
+  // Where the parts read from: the description for the built-in skin, the united window's
+  // wrapper element for a skin file (null when there is none).
+  struct Source {
+    BOOL fromSkinFile = 0;
+    CZvCtrlXmlMgr* manager = nullptr;
+    const TiXmlElement* wrapper = nullptr;
+    CDefaultXmlData* description = nullptr;
+  };
+  static BOOL GetBorderColors(SkinInitialCfg* record, const Source& source);
+  static BOOL GetCursorColors(SkinInitialCfg* record, const Source& source);
+  static BOOL GetCompFont(SkinInitialCfg* record, const Source& source);
+  static BOOL GetCandFont(SkinInitialCfg* record, const Source& source);
+  static BOOL GetDefaultButtons(SkinInitialCfg* record, const Source& source);
+  static BOOL GetShownButtons(SkinInitialCfg* record, const Source& source);
+  // Readers of the skin file's united window; 0 without a wrapper.
+  static BOOL ReadFontMember(ZV_DLG_FONT_T* font, const char* member, const TiXmlElement* wrapper);
+  static BOOL ReadCursorMember(CZvCtrlXmlMgr* manager, const TiXmlElement* wrapper, ColorList* list);
+};
