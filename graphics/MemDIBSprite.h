@@ -136,6 +136,29 @@ class CMemDIBSprite : public CSprite {
   // Image drawing (MemDIBSpriteImage.cpp)
   // ---- begin image drawing block: DrawAlpah, DrawAlpahRect, DrawAlpahSize, DrawAlpahCore,
   // DrawNineGrid, DrawGridPart ----
+  // Draws image into (x, y, x + cx, y + cy): without a source rectangle the whole image scaled
+  // (CxImageEx::DrawEx32; stretch and noKey unused), else DrawAlpahCore. Always 0.
+  static int DrawAlpah(CMemDIBSprite* canvas, CxImageEx* image, int x, int y, int cx, int cy,
+                       const RECT* source, const StretchSettings* stretch, BOOL smooth, BOOL noKey);
+  // The same with the image of an image sprite (nothing when it holds none).
+  static int DrawAlpahRect(CMemDIBSprite* canvas, CxImageSprite* sprite, const RECT& destination,
+                           const RECT* source, const StretchSettings* stretch, BOOL smooth, BOOL noKey);
+  static int DrawAlpahSize(CMemDIBSprite* canvas, CxImageSprite* sprite, int x, int y, int cx, int cy,
+                           const RECT* source, const StretchSettings* stretch, BOOL smooth, BOOL noKey);
+  // A source rectangle into (x, y, x + cx, y + cy): as a nine-grid when stretch is given and the
+  // destination is wider or taller than the source, else one scaled part (unscaled parts and
+  // cx = cy = -1 switch smoothing off).
+  static int DrawAlpahCore(CMemDIBSprite* canvas, CxImageEx* image, int x, int y, int cx, int cy,
+                           const RECT& source, const StretchSettings* stretch, BOOL smooth, BOOL noKey);
+  // Corners unscaled, edges and centre stretched or tiled (stretch->mode 1) from the source
+  // rectangle's fixed margins.
+  static int DrawNineGrid(CMemDIBSprite* canvas, CxImageEx* image, const RECT* source,
+                          const StretchSettings* stretch, int x, int y, int cx, int cy, BOOL smooth,
+                          BOOL noKey);
+  // One part of the grid: tiled in mode 1 (tiles from the top-left, the last ones cut), else
+  // scaled.
+  static int DrawGridPart(CMemDIBSprite* canvas, CxImageEx* image, const StretchSettings& stretch,
+                          const RECT& sourcePart, const RECT& destinationPart, BOOL smooth, BOOL noKey);
   // ---- end image drawing block ----
 
  private:
