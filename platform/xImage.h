@@ -67,12 +67,14 @@ class CxImage {
   // (palette pictures get a grey ramp palette of 2^bpp entries). Fails for a zero size or more
   // than kMaxPixelBytes bytes of pixels. Returns the pixels or null.
   BYTE* Create(DWORD width, DWORD height, DWORD bpp, DWORD imageType);
-  // Releases pixels, palette, alpha plane and frames; transparency and type are reset too.
+  // Releases pixels, palette, alpha plane and frames and resets transparency, alpha maximum and
+  // flags as at construction; the type is kept.
   void Destroy();
   // Deep copy of pixels, palette, alpha plane, transparency and flags (not the frames).
   bool Copy(const CxImage& source);
-  // Palette pictures become 24-bit B, G, R pictures (alpha plane and transparent colour kept;
-  // the transparent index is dropped). Only 24 is accepted.
+  // Palette pictures become 24-bit B, G, R pictures; the alpha plane is kept, and a transparent
+  // index stays set with the transparent colour becoming its palette colour (fourth byte 0).
+  // Only 24 is accepted.
   bool RaiseBpp(DWORD bpp);
 
   bool HasPixels() const { return pixels_ != nullptr; }
@@ -146,7 +148,7 @@ class CxImage {
 
   // ---- Colour space ----
   // Byte-scaled H, S, L (each 0 .. 255; 42 hue steps per sixth of the circle, hue 170 for
-  // grey), the fourth byte passed through.
+  // grey), held as red = H, green = S, blue = L; the fourth byte passed through.
   static ImageColor RgbToHsl(ImageColor rgb);
   static ImageColor HslToRgb(ImageColor hsl);
 
@@ -180,6 +182,5 @@ class CxImage {
   std::vector<std::unique_ptr<CxImage>> frames_;
 };
 
-// Row length in bytes of a picture of the given width and bits per pixel (next multiple of 4),
-// or 0 when it does not fit 32 bits.
+// Row length in bytes of a picture of the given width and bits per pixel (next multiple of 4).
 uint64_t ImageRowBytes(uint64_t width, uint64_t bpp);
