@@ -36,3 +36,5 @@ struct SkinPathParts {
   const WCHAR* File() const { return isNull ? nullptr : file.c_str(); }
 };
 SkinPathParts SplitSkinPath(const WCHAR* path);
+// A host's path: each '/' becomes '\', then SplitSkinPath.
+SkinPathParts SplitHostSkinPath(const WCHAR* path);

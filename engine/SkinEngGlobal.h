@@ -56,6 +56,12 @@ extern const WCHAR kStatusDialogName[];  // "输入法状态栏"
 extern const WCHAR kUniteDialogName[];   // "同窗口的主窗体"
 extern const WCHAR kDivideDialogName[];  // "分窗口的主窗体"
 
+// Whether a request for (folder, file, stamp) must reload when (loadedFolder, loadedFile,
+// storedStamp) is loaded: any difference of the texts (null and empty equal) reloads; the same
+// texts reload only for a non-empty folder with the file "CurrentSkin.skn" and a new stamp.
+bool SkinRequestNeedsReload(const WCHAR* folder, const WCHAR* file, int stamp, const WCHAR* loadedFolder,
+                            const WCHAR* loadedFile, int storedStamp);
+
 class CSkinEngGlobal {
  public:
   // Creates the lock and, holding it, every manager; then the skin state defaults.
