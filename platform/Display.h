@@ -60,7 +60,6 @@ struct MONITORINFO {
 static_assert(sizeof(MONITORINFO) == 40);
 
 constexpr DWORD MONITOR_DEFAULTTONULL = 0;
-constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 1;
 constexpr DWORD MONITOR_DEFAULTTONEAREST = 2;
 constexpr DWORD MONITORINFOF_PRIMARY = 1;
 
@@ -68,7 +67,8 @@ constexpr DWORD MONITORINFOF_PRIMARY = 1;
 BOOL EnumDisplayMonitors(HDC dc, const RECT* clip, MONITORENUMPROC proc, LPARAM data);
 // Fills info (cbSize must be 40) for a monitor handed to the enumeration callback.
 BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info);
-// MonitorFromPoint followed by GetMonitorInfoW: 0 when no monitor is named (info unchanged).
+// MonitorFromPoint followed by GetMonitorInfoW, flags MONITOR_DEFAULTTONEAREST or
+// MONITOR_DEFAULTTONULL: 0 when no monitor is named (info unchanged).
 BOOL GetMonitorInfoFromPoint(POINT point, DWORD flags, MONITORINFO* info);
 // What SystemParametersInfoW(SPI_GETWORKAREA) answers: the primary work area.
 BOOL GetPrimaryWorkArea(RECT* work);
