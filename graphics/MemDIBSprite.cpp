@@ -1,0 +1,531 @@
+// The canvas: life cycle, blits, flatten and the small pixel operations.
+#include "graphics/MemDIBSprite.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr float kUnitRatioTolerance = 1e-7f;
+
+// A float truncated toward zero into the int range.
+int TruncToInt(float value) {
+  if (!(value == value)) return 0;  // NaN
+  if (value >= 2147483520.0f) return INT_MAX;
+  if (value <= -2147483648.0f) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+int ClampInt64(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
+
+// The rectangle limited to (0, 0, width, height): left and top raised to 0, right and bottom
+// lowered to the width and height.
+RECT LimitToCanvas(const RECT& rect, int width, int height) {
+  return RECT{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, width), std::min(rect.bottom, height)};
+}
+
+bool IsEmptyRect(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
+
+bool InsideCanvas(const RECT& rect, int width, int height) {
+  return rect.left >= 0 && rect.top >= 0 && rect.right <= width && rect.bottom <= height;
+}
+
+// The bytes of row y (counted from the top) of a bottom-up 32-bit canvas.
+inline uint8_t* RowOf(const BITMAP& bitmap, int y) {
+  return static_cast<uint8_t*>(bitmap.bmBits) +
+         static_cast<size_t>(bitmap.bmHeight - 1 - y) * static_cast<size_t>(bitmap.bmWidthBytes);
+}
+
+size_t PixelCount(const BITMAP& bitmap) {
+  return static_cast<size_t>(bitmap.bmWidth) * static_cast<size_t>(bitmap.bmHeight);
+}
+
+// Mode 1: the source laid over the destination with both alphas.
+inline void AlphaOver(uint8_t* d, const uint8_t* s) {
+  const uint32_t sa = s[3];
+  if (sa == 0) return;
+  const uint32_t da = d[3];
+  if (sa == 255 || da == 0) {
+    d[0] = s[0];
+    d[1] = s[1];
+    d[2] = s[2];
+    d[3] = static_cast<uint8_t>(sa);
+    return;
+  }
+  const uint32_t ao = da + sa - (da * sa) / 255;
+  const uint32_t divisor = ao * 256;
+  for (int c = 0; c < 3; ++c) {
+    const uint32_t dc = d[c];
+    d[c] = static_cast<uint8_t>(((s[c] * sa + dc * da) * 256 - dc * da * sa) / divisor);
+  }
+  d[3] = static_cast<uint8_t>(ao);
+}
+
+// Mode 0: the colours blended by the source alpha, the larger alpha kept.
+inline void AlphaBlend(uint8_t* d, const uint8_t* s) {
+  const uint32_t sa = s[3];
+  if (sa == 0) return;
+  if (sa == 255) {
+    d[0] = s[0];
+    d[1] = s[1];
+    d[2] = s[2];
+    d[3] = 255;
+    return;
+  }
+  const uint32_t rest = 255 - sa;
+  d[0] = static_cast<uint8_t>((d[0] * rest + s[0] * sa) >> 8);
+  d[1] = static_cast<uint8_t>((d[1] * rest + s[1] * sa) >> 8);
+  d[2] = static_cast<uint8_t>((d[2] * rest + s[2] * sa) >> 8);
+  d[3] = std::max(d[3], static_cast<uint8_t>(sa));
+}
+
+struct BlitGeometry {
+  RECT d;  // clipped destination
+  RECT s;  // clipped source
+  bool unitX;
+  bool unitY;
+  float rx;
+  float ry;
+};
+
+template <int Mode>
+void BlitRows(const BITMAP& destination, const BITMAP& source, const BlitGeometry& g) {
+  const int dw = g.d.right - g.d.left;
+  const int dh = g.d.bottom - g.d.top;
+  const int sw = g.s.right - g.s.left;
+  const int sh = g.s.bottom - g.s.top;
+  for (int k = 0; k < dh; ++k) {
+    const int offsetY = g.unitY ? k : std::min(TruncToInt(static_cast<float>(k) * g.ry), sh - 1);
+    uint8_t* d = RowOf(destination, g.d.bottom - 1 - k) + static_cast<size_t>(g.d.left) * 4u;
+    const uint8_t* sRow = RowOf(source, g.s.bottom - 1 - offsetY) + static_cast<size_t>(g.s.left) * 4u;
+    if (Mode == kAlphaBlendCopy && g.unitX) {
+      std::memmove(d, sRow, static_cast<size_t>(dw) * 4u);
+      continue;
+    }
+    for (int i = 0; i < dw; ++i, d += 4) {
+      const int offsetX = g.unitX ? i : std::min(TruncToInt(static_cast<float>(i) * g.rx), sw - 1);
+      const uint8_t* s = sRow + static_cast<size_t>(offsetX) * 4u;
+      if constexpr (Mode == kAlphaBlendCopy) {
+        std::memcpy(d, s, 4);
+      } else if constexpr (Mode == kAlphaBlendOver) {
+        AlphaOver(d, s);
+      } else {
+        AlphaBlend(d, s);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void ClipScaledRects(const RECT& s, const RECT& d, SIZE destinationSize, SIZE sourceSize, RECT* clippedDestination,
+                     RECT* clippedSource) {
+  if (s.right == s.left || s.bottom == s.top || d.right == d.left || d.bottom == d.top) {
+    *clippedDestination = d;
+    *clippedSource = s;
+    return;
+  }
+  const float fx = static_cast<float>(static_cast<int64_t>(d.right) - d.left) /
+                   static_cast<float>(static_cast<int64_t>(s.right) - s.left);
+  const float fy = static_cast<float>(static_cast<int64_t>(d.bottom) - d.top) /
+                   static_cast<float>(static_cast<int64_t>(s.bottom) - s.top);
+  const RECT dc{std::max(d.left, 0), std::max(d.top, 0), std::clamp(d.right, 0, std::max(destinationSize.cx, 0)),
+                std::clamp(d.bottom, 0, std::max(destinationSize.cy, 0))};
+  auto shift = [](int base, int64_t delta, float factor) {
+    return ClampInt64(static_cast<int64_t>(base) + TruncToInt(static_cast<float>(delta) / factor));
+  };
+  const RECT s1{shift(s.left, static_cast<int64_t>(dc.left) - d.left, fx),
+                shift(s.top, static_cast<int64_t>(dc.top) - d.top, fy),
+                shift(s.right, static_cast<int64_t>(dc.right) - d.right, fx),
+                shift(s.bottom, static_cast<int64_t>(dc.bottom) - d.bottom, fy)};
+  const RECT sc{std::max(s.left, 0), std::max(s.top, 0), std::clamp(s.right, 0, std::max(sourceSize.cx, 0)),
+                std::clamp(s.bottom, 0, std::max(sourceSize.cy, 0))};
+  const RECT s2{std::max(sc.left, s1.left), std::max(sc.top, s1.top), std::min(sc.right, s1.right),
+                std::min(sc.bottom, s1.bottom)};
+  auto grow = [](int base, int64_t delta, float factor) {
+    return ClampInt64(static_cast<int64_t>(base) + TruncToInt(factor * static_cast<float>(delta)));
+  };
+  *clippedDestination = RECT{grow(dc.left, static_cast<int64_t>(s2.left) - s1.left, fx),
+                             grow(dc.top, static_cast<int64_t>(s2.top) - s1.top, fy),
+                             grow(dc.right, static_cast<int64_t>(s2.right) - s1.right, fx),
+                             grow(dc.bottom, static_cast<int64_t>(s2.bottom) - s1.bottom, fy)};
+  *clippedSource = s2;
+}
+
+// ---- Life cycle ----
+
+CMemDIBSprite::CMemDIBSprite() = default;
+
+CMemDIBSprite::~CMemDIBSprite() { DestroyCanvas(); }
+
+int CMemDIBSprite::GetWidth() { return header_.biWidth; }
+int CMemDIBSprite::GetHeight() { return header_.biHeight; }
+int CMemDIBSprite::IsEmpty() { return bitmap_ != nullptr && bitmapDesc_.bmWidth > 0 && bitmapDesc_.bmHeight > 0 ? 0 : 1; }
+const unsigned char* CMemDIBSprite::GetBits() { return static_cast<const unsigned char*>(bits_); }
+
+BOOL CMemDIBSprite::CreateCanvas(int width, int height) {
+  DestroyCanvas();
+  if (width <= 0 || height <= 0) return FALSE;
+  header_.biSize = sizeof(BITMAPINFOHEADER);
+  header_.biWidth = width;
+  header_.biHeight = height;
+  header_.biPlanes = 1;
+  header_.biBitCount = 32;
+  header_.biCompression = BI_RGB;
+  HDC screen = ::GetDC(nullptr);
+  dc_ = CreateCompatibleDC(screen);
+  ::ReleaseDC(nullptr, screen);
+  if (dc_ != nullptr) {
+    BITMAPINFO info{};
+    info.bmiHeader = header_;
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+  }
+  if (dc_ == nullptr || bitmap_ == nullptr) {
+    DestroyCanvas();
+    return FALSE;
+  }
+  oldBitmap_ = SelectObject(dc_, bitmap_);
+  GetObjectW(bitmap_, sizeof(BITMAP), &bitmapDesc_);
+  FreeAlphaPlane();
+  return TRUE;
+}
+
+void CMemDIBSprite::DestroyCanvas() {
+  bitmapDesc_ = BITMAP{};
+  if (dc_ != nullptr) {
+    RestoreAllSelected();
+    DeleteDC(dc_);
+    dc_ = nullptr;
+  }
+  if (bitmap_ != nullptr) {
+    DeleteObject(bitmap_);
+    bitmap_ = nullptr;
+  }
+  bits_ = nullptr;
+  header_ = BITMAPINFOHEADER{};
+  FreeAlphaPlane();
+}
+
+HGDIOBJ CMemDIBSprite::SelectRemembering(HGDIOBJ object) {
+  if (dc_ == nullptr || object == nullptr) return nullptr;
+  HGDIOBJ* slot = nullptr;
+  switch (GetObjectType(object)) {
+    case OBJ_BITMAP:
+      slot = &oldBitmap_;
+      break;
+    case OBJ_BRUSH:
+      slot = &oldBrush_;
+      break;
+    case OBJ_PEN:
+      slot = &oldPen_;
+      break;
+    case OBJ_FONT:
+      slot = &oldFont_;
+      break;
+    default:
+      return nullptr;
+  }
+  HGDIOBJ previous = SelectObject(dc_, object);
+  if (previous != nullptr && *slot == nullptr) *slot = previous;
+  return previous;
+}
+
+void CMemDIBSprite::RestoreSelected(UINT kind) {
+  HGDIOBJ* slot = nullptr;
+  switch (kind) {
+    case OBJ_BITMAP:
+      slot = &oldBitmap_;
+      break;
+    case OBJ_BRUSH:
+      slot = &oldBrush_;
+      break;
+    case OBJ_PEN:
+      slot = &oldPen_;
+      break;
+    case OBJ_FONT:
+      slot = &oldFont_;
+      break;
+    default:
+      return;
+  }
+  if (dc_ != nullptr && *slot != nullptr) SelectObject(dc_, *slot);
+  *slot = nullptr;
+}
+
+void CMemDIBSprite::RestoreAllSelected() {
+  RestoreSelected(OBJ_BITMAP);
+  RestoreSelected(OBJ_BRUSH);
+  RestoreSelected(OBJ_PEN);
+  RestoreSelected(OBJ_FONT);
+}
+
+// ---- Filling and blits ----
+
+void CMemDIBSprite::ClearCanvas(CMemDIBSprite* canvas, DWORD colour) {
+  if (canvas == nullptr || !canvas->HasPixels()) return;
+  const uint8_t pixel[4] = {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                            static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 24)};
+  uint8_t* p = canvas->GetPixelBits();
+  const size_t count = PixelCount(canvas->bitmapDesc_);
+  if (pixel[0] == pixel[1] && pixel[1] == pixel[2] && pixel[2] == pixel[3]) {
+    std::memset(p, pixel[0], count * 4u);
+  } else {
+    for (size_t i = 0; i < count; ++i, p += 4) std::memcpy(p, pixel, 4);
+  }
+  canvas->FreeAlphaPlane();
+}
+
+int CMemDIBSprite::AlphaBlendStretch(CMemDIBSprite* destination, CMemDIBSprite* source, int mode,
+                                     const RECT& destinationRect, const RECT& sourceRect) {
+  if (destination == nullptr || source == nullptr || destination->bitmap_ == nullptr) return 0;
+  const BITMAP& db = destination->bitmapDesc_;
+  const BITMAP& sb = source->bitmapDesc_;
+  if (db.bmWidth == 0 || db.bmHeight == 0 || IsEmptyRect(destinationRect) || IsEmptyRect(sourceRect)) return 0;
+  const int sourceWidth = source->GetWidth();
+  const int sourceHeight = source->GetHeight();
+  if (sourceRect.left < 0 || sourceRect.top < 0 || sourceRect.right > sourceWidth || sourceRect.bottom > sourceHeight) {
+    return 0;
+  }
+  BlitGeometry g{};
+  ClipScaledRects(sourceRect, destinationRect, SIZE{db.bmWidth, db.bmHeight}, SIZE{sourceWidth, sourceHeight}, &g.d,
+                  &g.s);
+  if (IsEmptyRect(g.d) || IsEmptyRect(g.s) || !InsideCanvas(g.d, db.bmWidth, db.bmHeight) ||
+      !InsideCanvas(g.s, sb.bmWidth, sb.bmHeight) || !destination->HasPixels() || !source->HasPixels()) {
+    return 0;
+  }
+  g.rx = static_cast<float>(g.s.right - g.s.left) / static_cast<float>(g.d.right - g.d.left);
+  g.ry = static_cast<float>(g.s.bottom - g.s.top) / static_cast<float>(g.d.bottom - g.d.top);
+  g.unitX = std::fabs(g.rx - 1.0f) < kUnitRatioTolerance;
+  g.unitY = std::fabs(g.ry - 1.0f) < kUnitRatioTolerance;
+  switch (mode) {
+    case kAlphaBlendBlend:
+      BlitRows<kAlphaBlendBlend>(db, sb, g);
+      break;
+    case kAlphaBlendOver:
+      BlitRows<kAlphaBlendOver>(db, sb, g);
+      break;
+    case kAlphaBlendCopy:
+      BlitRows<kAlphaBlendCopy>(db, sb, g);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+int CMemDIBSprite::AlphaBlendAt(CMemDIBSprite* destination, CMemDIBSprite* source, int x, int y) {
+  if (destination == nullptr || source == nullptr) return 0;
+  const int width = destination->GetWidth();
+  const int height = destination->GetHeight();
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+  const int w = std::min(source->GetWidth(), width - x);
+  const int h = std::min(source->GetHeight(), height - y);
+  return AlphaBlendStretch(destination, source, kAlphaBlendOver, RECT{x, y, x + w, y + h}, RECT{0, 0, w, h});
+}
+
+int CMemDIBSprite::AlphaBlendWithColor(CMemDIBSprite* canvas, DWORD colourArgb) {
+  if (canvas == nullptr || !canvas->HasPixels()) return 0;
+  const uint32_t colour[3] = {colourArgb & 0xFFu, (colourArgb >> 8) & 0xFFu, (colourArgb >> 16) & 0xFFu};
+  const uint8_t ca = static_cast<uint8_t>(colourArgb >> 24);
+  uint8_t* p = canvas->GetPixelBits();
+  const size_t count = PixelCount(canvas->bitmapDesc_);
+  for (size_t i = 0; i < count; ++i, p += 4) {
+    const uint32_t a = p[3];
+    if (a == 255) continue;
+    if (a == 0) {
+      p[0] = static_cast<uint8_t>(colour[0]);
+      p[1] = static_cast<uint8_t>(colour[1]);
+      p[2] = static_cast<uint8_t>(colour[2]);
+      p[3] = ca;
+      continue;
+    }
+    const uint32_t rest = 255 - a;
+    p[0] = static_cast<uint8_t>((colour[0] * rest + p[0] * a) >> 8);
+    p[1] = static_cast<uint8_t>((colour[1] * rest + p[1] * a) >> 8);
+    p[2] = static_cast<uint8_t>((colour[2] * rest + p[2] * a) >> 8);
+    p[3] = std::max(ca, static_cast<uint8_t>(a));
+  }
+  return 0;
+}
+
+int CMemDIBSprite::CopyRect(CMemDIBSprite* destination, CMemDIBSprite* source, int x, const RECT& sourceRect) {
+  if (destination == nullptr || source == nullptr || !destination->HasPixels() || !source->HasPixels()) return 0;
+  const BITMAP& db = destination->bitmapDesc_;
+  const BITMAP& sb = source->bitmapDesc_;
+  const RECT s = LimitToCanvas(sourceRect, sb.bmWidth, sb.bmHeight);
+  x = std::max(x, 0);
+  const int64_t columns = std::min<int64_t>(static_cast<int64_t>(s.right) - s.left, static_cast<int64_t>(db.bmWidth) - x);
+  const int64_t rows = std::min<int64_t>(static_cast<int64_t>(s.bottom) - s.top, db.bmHeight);
+  if (columns <= 0 || rows <= 0) return 0;
+  for (int r = 0; r < rows; ++r) {
+    std::memmove(RowOf(db, r) + static_cast<size_t>(x) * 4u, RowOf(sb, s.top + r) + static_cast<size_t>(s.left) * 4u,
+                 static_cast<size_t>(columns) * 4u);
+  }
+  return 0;
+}
+
+int CMemDIBSprite::CopyCanvas(CMemDIBSprite* source, CMemDIBSprite* destination) {
+  if (source == nullptr || destination == nullptr || source == destination) return 0;
+  const int width = source->GetWidth();
+  const int height = source->GetHeight();
+  if (destination->CreateCanvas(width, height)) CopyRect(destination, source, 0, RECT{0, 0, width, height});
+  return 0;
+}
+
+// ---- Pixel operations ----
+
+BOOL CMemDIBSprite::GetPixel(CMemDIBSprite* canvas, int x, int y, unsigned char bgra[4]) {
+  std::memset(bgra, 0, 4);
+  if (canvas == nullptr || !canvas->HasPixels()) return FALSE;
+  const BITMAP& b = canvas->bitmapDesc_;
+  if (x < 0 || y < 0 || x >= b.bmWidth || y >= b.bmHeight) return FALSE;
+  std::memcpy(bgra, RowOf(b, y) + static_cast<size_t>(x) * 4u, 4);
+  return TRUE;
+}
+
+int CMemDIBSprite::SetPixelRGBA(CMemDIBSprite* canvas, int x, int y, const COLORREF* colour, BYTE alpha) {
+  if (canvas == nullptr || !canvas->HasPixels()) return 0;
+  const BITMAP& b = canvas->bitmapDesc_;
+  if (x < 0 || y < 0 || x >= b.bmWidth || y >= b.bmHeight) return 0;
+  uint8_t* p = RowOf(b, y) + static_cast<size_t>(x) * 4u;
+  if (colour != nullptr) {
+    p[0] = GetBValue(*colour);
+    p[1] = GetGValue(*colour);
+    p[2] = GetRValue(*colour);
+  }
+  p[3] = alpha;
+  return 0;
+}
+
+int CMemDIBSprite::SetOpaque(CMemDIBSprite* canvas) {
+  if (canvas == nullptr || !canvas->HasPixels()) return 0;
+  uint8_t* p = canvas->GetPixelBits();
+  const size_t count = PixelCount(canvas->bitmapDesc_);
+  for (size_t i = 0; i < count; ++i) p[i * 4 + 3] = 255;
+  return 0;
+}
+
+int CMemDIBSprite::SetOpaqueRect(CMemDIBSprite* canvas, const RECT& rect) {
+  if (canvas == nullptr || !canvas->HasPixels()) return 0;
+  const BITMAP& b = canvas->bitmapDesc_;
+  const RECT r = LimitToCanvas(rect, b.bmWidth, b.bmHeight);
+  for (int y = r.top; y < r.bottom; ++y) {
+    uint8_t* p = RowOf(b, y) + static_cast<size_t>(r.left) * 4u + 3;
+    for (int x = r.left; x < r.right; ++x, p += 4) *p = 255;
+  }
+  return 0;
+}
+
+int CMemDIBSprite::SetAlphaWhereZero(CMemDIBSprite* canvas, const RECT& rect, BYTE alpha) {
+  if (canvas == nullptr || !canvas->HasPixels()) return 0;
+  const BITMAP& b = canvas->bitmapDesc_;
+  const RECT r = LimitToCanvas(rect, b.bmWidth, b.bmHeight);
+  for (int y = r.top; y < r.bottom; ++y) {
+    uint8_t* p = RowOf(b, y) + static_cast<size_t>(r.left) * 4u + 3;
+    for (int x = r.left; x < r.right; ++x, p += 4) {
+      if (*p == 0) *p = alpha;
+    }
+  }
+  return 0;
+}
+
+int CMemDIBSprite::MaskEqualPixels(CMemDIBSprite* canvas, const RECT& rect, CMemDIBSprite* reference) {
+  if (canvas == nullptr || reference == nullptr || IsEmptyRect(rect) || !canvas->HasPixels() ||
+      !reference->HasPixels()) {
+    return 0;
+  }
+  const BITMAP& cb = canvas->bitmapDesc_;
+  const BITMAP& rb = reference->bitmapDesc_;
+  // A row whose first reference pixel lies left of the reference is skipped whole; otherwise a
+  // row runs until either pixel leaves its canvas. Rows outside either canvas do nothing.
+  if (rect.left < 0) return 0;
+  const int64_t firstRow = std::max<int64_t>(rect.top, 0);
+  const int64_t lastRow = std::min<int64_t>({static_cast<int64_t>(rect.bottom), rb.bmHeight,
+                                             static_cast<int64_t>(rect.top) + cb.bmHeight});
+  const int64_t lastColumn = std::min<int64_t>({static_cast<int64_t>(rect.right), rb.bmWidth,
+                                                static_cast<int64_t>(rect.left) + cb.bmWidth});
+  for (int64_t y = firstRow; y < lastRow; ++y) {
+    const uint8_t* ref = RowOf(rb, static_cast<int>(y)) + static_cast<size_t>(rect.left) * 4u;
+    uint8_t* p = RowOf(cb, static_cast<int>(y - rect.top));
+    for (int64_t x = rect.left; x < lastColumn; ++x, ref += 4, p += 4) {
+      if (ref[0] == p[0] && ref[1] == p[1] && ref[2] == p[2]) p[3] = 0;
+    }
+  }
+  return 0;
+}
+
+void CMemDIBSprite::SaveAlphaPlane(CMemDIBSprite* canvas) {
+  if (canvas == nullptr) return;
+  canvas->FreeAlphaPlane();
+  if (!canvas->HasPixels()) return;
+  const size_t count = PixelCount(canvas->bitmapDesc_);
+  canvas->alphaPlane_.reset(new (std::nothrow) unsigned char[count]);
+  if (!canvas->alphaPlane_) return;
+  const uint8_t* p = canvas->GetPixelBits();
+  for (size_t i = 0; i < count; ++i) canvas->alphaPlane_[i] = p[i * 4 + 3];
+}
+
+int CMemDIBSprite::RestoreAlphaQuarter(CMemDIBSprite* canvas) {
+  if (canvas == nullptr || !canvas->alphaPlane_ || !canvas->HasPixels()) return 1;
+  uint8_t* p = canvas->GetPixelBits();
+  const size_t count = PixelCount(canvas->bitmapDesc_);
+  for (size_t i = 0; i < count; ++i) p[i * 4 + 3] = static_cast<uint8_t>(canvas->alphaPlane_[i] >> 2);
+  return 1;
+}
+
+BOOL CMemDIBSprite::GetTransparentMargins(CMemDIBSprite* canvas, int* left, int* top, int* right, int* bottom) {
+  *left = *top = *right = *bottom = 0;
+  if (canvas == nullptr || canvas->bitmap_ == nullptr) return FALSE;
+  const BITMAP& b = canvas->bitmapDesc_;
+  if (!canvas->HasPixels()) return TRUE;
+  // The bounding box of the visible pixels, in one pass over the rows.
+  int minX = b.bmWidth, maxX = -1, minY = b.bmHeight, maxY = -1;
+  for (int y = 0; y < b.bmHeight; ++y) {
+    const uint8_t* row = RowOf(b, y);
+    int first = 0;
+    while (first < b.bmWidth && row[first * 4 + 3] == 0) ++first;
+    if (first == b.bmWidth) continue;
+    int last = b.bmWidth - 1;
+    while (last > maxX && row[last * 4 + 3] == 0) --last;
+    minX = std::min(minX, first);
+    maxX = std::max(maxX, last);
+    if (minY > y) minY = y;
+    maxY = y;
+  }
+  if (maxX < 0) {
+    *left = b.bmWidth - 1;
+    *top = b.bmHeight - 1;
+    return TRUE;
+  }
+  *left = minX;
+  *right = b.bmWidth - 1 - maxX;
+  *top = minY;
+  *bottom = b.bmHeight - 1 - maxY;
+  return TRUE;
+}
+
+int CMemDIBSprite::SaveRegion(CMemDIBSprite* canvas, const RECT& rect, RECT* clipped,
+                              std::unique_ptr<unsigned char[]>* buffer, int* count) {
+  buffer->reset();
+  *count = 0;
+  if (canvas == nullptr) {
+    *clipped = RECT{0, 0, 0, 0};
+    return 1;
+  }
+  const BITMAP& b = canvas->bitmapDesc_;
+  *clipped = LimitToCanvas(rect, b.bmWidth, b.bmHeight);
+  if (IsEmptyRect(*clipped) || canvas->bitmap_ == nullptr || !canvas->HasPixels()) return 1;
+  const size_t width = static_cast<size_t>(clipped->right - clipped->left);
+  const size_t height = static_cast<size_t>(clipped->bottom - clipped->top);
+  buffer->reset(new (std::nothrow) unsigned char[width * height * 4u]);
+  if (!*buffer) return 1;
+  unsigned char* out = buffer->get();
+  for (int y = clipped->bottom - 1; y >= clipped->top; --y, out += width * 4u) {
+    std::memcpy(out, RowOf(b, y) + static_cast<size_t>(clipped->left) * 4u, width * 4u);
+  }
+  *count = static_cast<int>(width * height);
+  return 1;
+}

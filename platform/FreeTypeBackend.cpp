@@ -1,0 +1,383 @@
+// Glyphs from FreeType, faces found through fontconfig.
+#include "platform/FreeTypeBackend.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BITMAP_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstring>
+#include <list>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/WinString.h"
+
+namespace {
+
+constexpr int32_t kMaxPpem = 1000;
+constexpr int32_t kDefaultCellHeight = 16;
+constexpr size_t kMaxFaces = 24;
+constexpr size_t kMaxGlyphsPerFace = 4096;
+constexpr size_t kMaxFallbackFaces = 8;
+constexpr size_t kMaxFallbackCodes = 4096;
+
+// The face names mapped onto installed families.
+struct Substitution {
+  const char16_t* name;
+  const char* family;
+};
+constexpr Substitution kSubstitutions[] = {
+    {u"宋体", "AR PL UMing CN"},
+    {u"新宋体", "AR PL UMing CN"},
+    {u"SimSun", "AR PL UMing CN"},
+    {u"NSimSun", "AR PL UMing CN"},
+    {u"Arial", "Liberation Sans"},
+};
+
+std::string FamilyFor(const LOGFONTW& font) {
+  const std::u16string_view name(font.lfFaceName, WcsLen(font.lfFaceName));
+  for (const Substitution& s : kSubstitutions) {
+    if (name == s.name) return s.family;
+  }
+  return Utf16ToUtf8(name);
+}
+
+struct FcPatternDeleter {
+  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
+struct FcFontSetDeleter {
+  void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+using FontSetPtr = std::unique_ptr<FcFontSet, FcFontSetDeleter>;
+
+bool IsBoldWeight(const LOGFONTW& font) { return font.lfWeight >= FW_SEMIBOLD; }
+
+// The pattern fontconfig matches for a font record, substituted and with defaults.
+PatternPtr QueryPattern(const LOGFONTW& font) {
+  PatternPtr pattern(FcPatternCreate());
+  if (!pattern) return pattern;
+  const std::string family = FamilyFor(font);
+  if (!family.empty()) FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, IsBoldWeight(font) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern.get(), FC_SLANT, font.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  return pattern;
+}
+
+ResolvedFontFace Describe(FcPattern* match) {
+  ResolvedFontFace face;
+  FcChar8* text = nullptr;
+  if (FcPatternGetString(match, FC_FILE, 0, &text) == FcResultMatch && text) face.file = reinterpret_cast<char*>(text);
+  if (FcPatternGetString(match, FC_FAMILY, 0, &text) == FcResultMatch && text) face.family = reinterpret_cast<char*>(text);
+  int value = 0;
+  if (FcPatternGetInteger(match, FC_INDEX, 0, &value) == FcResultMatch) face.index = value;
+  if (FcPatternGetInteger(match, FC_WEIGHT, 0, &value) == FcResultMatch) face.bold = value >= FC_WEIGHT_DEMIBOLD;
+  return face;
+}
+
+int32_t RoundDiv(int64_t a, int64_t b) { return b == 0 ? 0 : static_cast<int32_t>((a + b / 2) / b); }
+
+class FreeTypeBackend;
+
+class FreeTypeFace : public TextFace {
+ public:
+  FreeTypeFace(FreeTypeBackend* backend, FT_Face face, const LOGFONTW& font, const ResolvedFontFace& resolved,
+               PatternPtr query);
+  ~FreeTypeFace() override;
+
+  const TextGlyph& Glyph(char32_t code) override;
+  std::string FamilyName() const override { return family_; }
+
+ private:
+  struct CachedGlyph {
+    TextGlyph glyph;
+    std::vector<uint8_t> coverage;
+  };
+  // The face that draws code: the primary one, or a fallback that has the character.
+  FT_Face FaceFor(char32_t code, FT_UInt* index);
+  FT_Face OpenFallback(const std::string& file, int faceIndex);
+  void Render(FT_Face face, FT_UInt index, bool embolden, CachedGlyph* out);
+
+  FreeTypeBackend* backend_;
+  FT_Face face_;
+  int32_t ppem_ = 0;
+  bool synthBold_ = false;
+  std::string family_;
+  PatternPtr query_;
+  FontSetPtr sorted_;  // fontconfig's fallback order, made on the first missing character
+  bool sortedTried_ = false;
+  std::list<std::pair<std::string, FT_Face>> fallbacks_;  // file#index -> face at this size
+  std::unordered_map<char32_t, FT_Face> fallbackFor_;
+  std::unordered_map<char32_t, CachedGlyph> glyphs_;
+  TextGlyph empty_;
+};
+
+class FreeTypeBackend : public TextBackend {
+ public:
+  ~FreeTypeBackend() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    faces_.clear();
+    if (library_) FT_Done_FreeType(library_);
+  }
+
+  std::shared_ptr<TextFace> OpenFace(const LOGFONTW& font) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string key = KeyOf(font);
+    for (auto it = faces_.begin(); it != faces_.end(); ++it) {
+      if (it->first == key) {
+        faces_.splice(faces_.begin(), faces_, it);
+        return faces_.front().second;
+      }
+    }
+    std::shared_ptr<TextFace> face = Create(font);
+    faces_.emplace_front(key, face);
+    if (faces_.size() > kMaxFaces) faces_.pop_back();
+    return face;
+  }
+
+  std::mutex& Mutex() { return mutex_; }
+
+  // A face of a file at a size, or null.
+  FT_Face OpenFile(const std::string& file, int index, int32_t ppem) {
+    if (!EnsureLibrary() || file.empty()) return nullptr;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library_, file.c_str(), index, &face) != 0) return nullptr;
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0 && face->num_fixed_sizes > 0) {
+      FT_Select_Size(face, 0);
+    }
+    return face;
+  }
+
+  FT_Library Library() { return library_; }
+
+ private:
+  static std::string KeyOf(const LOGFONTW& font) {
+    std::string key = Utf16ToUtf8(std::u16string_view(font.lfFaceName, WcsLen(font.lfFaceName)));
+    key += '|' + std::to_string(font.lfHeight) + '|' + std::to_string(IsBoldWeight(font)) + '|' +
+           std::to_string(font.lfItalic != 0);
+    return key;
+  }
+
+  bool EnsureLibrary() {
+    if (library_) return true;
+    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+    return library_ != nullptr;
+  }
+
+  std::shared_ptr<TextFace> Create(const LOGFONTW& font);
+
+  std::mutex mutex_;
+  FT_Library library_ = nullptr;
+  std::list<std::pair<std::string, std::shared_ptr<TextFace>>> faces_;
+};
+
+// A face that draws nothing, for a machine without any usable font.
+class NullFace : public TextFace {
+ public:
+  explicit NullFace(int32_t ppem) {
+    descent_ = ppem / 4;
+    ascent_ = ppem - descent_;
+  }
+  const TextGlyph& Glyph(char32_t) override { return glyph_; }
+  std::string FamilyName() const override { return std::string(); }
+
+ private:
+  TextGlyph glyph_;
+};
+
+// The em height for a font record on a face whose metrics are known.
+int32_t PpemFor(FT_Face face, LONG height) {
+  int64_t h = height;
+  if (h == 0) h = kDefaultCellHeight;
+  if (h < 0) return static_cast<int32_t>(std::clamp<int64_t>(-h, 1, kMaxPpem));
+  const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  int64_t cell = 0;
+  if (os2 != nullptr && os2->version != 0xFFFF) cell = static_cast<int64_t>(os2->usWinAscent) + os2->usWinDescent;
+  if (cell <= 0) cell = static_cast<int64_t>(face->ascender) - face->descender;
+  const int64_t em = face->units_per_EM > 0 ? face->units_per_EM : cell;
+  if (cell <= 0) return static_cast<int32_t>(std::clamp<int64_t>(h, 1, kMaxPpem));
+  return static_cast<int32_t>(std::clamp<int64_t>(RoundDiv(h * em, cell), 1, kMaxPpem));
+}
+
+std::shared_ptr<TextFace> FreeTypeBackend::Create(const LOGFONTW& font) {
+  static const bool fontconfigReady = FcInit() == FcTrue;
+  PatternPtr query = fontconfigReady ? QueryPattern(font) : nullptr;
+  ResolvedFontFace resolved;
+  if (query) {
+    FcResult result = FcResultNoMatch;
+    PatternPtr match(FcFontMatch(nullptr, query.get(), &result));
+    if (match) resolved = Describe(match.get());
+  }
+  const int32_t fallbackPpem = std::clamp<int32_t>(font.lfHeight < 0 ? -font.lfHeight : kDefaultCellHeight, 1, kMaxPpem);
+  FT_Face face = OpenFile(resolved.file, resolved.index, fallbackPpem);
+  if (face == nullptr) return std::make_shared<NullFace>(fallbackPpem);
+  const int32_t ppem = PpemFor(face, font.lfHeight);
+  if (ppem != fallbackPpem && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0 && face->num_fixed_sizes > 0) {
+    FT_Select_Size(face, 0);
+  }
+  return std::make_shared<FreeTypeFace>(this, face, font, resolved, std::move(query));
+}
+
+FreeTypeFace::FreeTypeFace(FreeTypeBackend* backend, FT_Face face, const LOGFONTW& font,
+                           const ResolvedFontFace& resolved, PatternPtr query)
+    : backend_(backend), face_(face), family_(resolved.family), query_(std::move(query)) {
+  ppem_ = PpemFor(face, font.lfHeight);
+  synthBold_ = IsBoldWeight(font) && !resolved.bold;
+  const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const int64_t em = face->units_per_EM > 0 ? face->units_per_EM : 1;
+  if (os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+    ascent_ = RoundDiv(static_cast<int64_t>(os2->usWinAscent) * ppem_, em);
+    descent_ = RoundDiv(static_cast<int64_t>(os2->usWinDescent) * ppem_, em);
+  } else if (FT_IS_SCALABLE(face)) {
+    ascent_ = RoundDiv(static_cast<int64_t>(face->ascender) * ppem_, em);
+    descent_ = RoundDiv(-static_cast<int64_t>(face->descender) * ppem_, em);
+  } else {
+    descent_ = ppem_ / 4;
+    ascent_ = ppem_ - descent_;
+  }
+  if (face->units_per_EM > 0 && face->underline_thickness > 0) {
+    underlineThickness_ = std::max(1, RoundDiv(static_cast<int64_t>(face->underline_thickness) * ppem_, em));
+    const int32_t centre = RoundDiv(-static_cast<int64_t>(face->underline_position) * ppem_, em);
+    underlineOffset_ = std::max(0, centre - underlineThickness_ / 2);
+  } else {
+    underlineThickness_ = 1;
+    underlineOffset_ = 1;
+  }
+  if (underlineOffset_ + underlineThickness_ > descent_) {
+    underlineOffset_ = std::max(0, descent_ - underlineThickness_);
+  }
+}
+
+FreeTypeFace::~FreeTypeFace() {
+  for (auto& [name, face] : fallbacks_) FT_Done_Face(face);
+  FT_Done_Face(face_);
+}
+
+FT_Face FreeTypeFace::OpenFallback(const std::string& file, int faceIndex) {
+  const std::string key = file + '#' + std::to_string(faceIndex);
+  for (auto& [name, face] : fallbacks_) {
+    if (name == key) return face;
+  }
+  if (fallbacks_.size() >= kMaxFallbackFaces) return nullptr;
+  FT_Face face = backend_->OpenFile(file, faceIndex, ppem_);
+  if (face != nullptr) fallbacks_.emplace_back(key, face);
+  return face;
+}
+
+FT_Face FreeTypeFace::FaceFor(char32_t code, FT_UInt* index) {
+  *index = FT_Get_Char_Index(face_, code);
+  if (*index != 0) return face_;
+  auto known = fallbackFor_.find(code);
+  if (known != fallbackFor_.end()) {
+    *index = known->second ? FT_Get_Char_Index(known->second, code) : 0;
+    return known->second ? known->second : face_;
+  }
+  if (!sortedTried_ && query_) {
+    sortedTried_ = true;
+    FcResult result = FcResultNoMatch;
+    sorted_.reset(FcFontSort(nullptr, query_.get(), FcTrue, nullptr, &result));
+  }
+  FT_Face found = nullptr;
+  if (sorted_) {
+    for (int i = 0; i < sorted_->nfont && found == nullptr; ++i) {
+      FcCharSet* charset = nullptr;
+      if (FcPatternGetCharSet(sorted_->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch) continue;
+      if (!FcCharSetHasChar(charset, code)) continue;
+      const ResolvedFontFace candidate = Describe(sorted_->fonts[i]);
+      FT_Face face = OpenFallback(candidate.file, candidate.index);
+      if (face != nullptr && FT_Get_Char_Index(face, code) != 0) found = face;
+    }
+  }
+  if (fallbackFor_.size() >= kMaxFallbackCodes) fallbackFor_.clear();
+  fallbackFor_[code] = found;
+  if (found == nullptr) return face_;
+  *index = FT_Get_Char_Index(found, code);
+  return found;
+}
+
+void FreeTypeFace::Render(FT_Face face, FT_UInt index, bool embolden, CachedGlyph* out) {
+  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) return;
+  FT_GlyphSlot slot = face->glyph;
+  out->glyph.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+  if (embolden) {
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+      FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+    }
+    out->glyph.advance += 1;
+  }
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
+  FT_Bitmap converted;
+  FT_Bitmap_Init(&converted);
+  const FT_Bitmap* bitmap = &slot->bitmap;
+  if (bitmap->pixel_mode != FT_PIXEL_MODE_GRAY) {
+    if (FT_Bitmap_Convert(backend_->Library(), bitmap, &converted, 1) != 0) {
+      FT_Bitmap_Done(backend_->Library(), &converted);
+      return;
+    }
+    // Converted mono bitmaps hold 0 and 1; spread them over the full range.
+    if (converted.num_grays == 2) {
+      for (unsigned i = 0; i < converted.rows * static_cast<unsigned>(std::abs(converted.pitch)); ++i) {
+        converted.buffer[i] = converted.buffer[i] ? 255 : 0;
+      }
+    }
+    if (embolden && slot->format == FT_GLYPH_FORMAT_BITMAP) FT_Bitmap_Embolden(backend_->Library(), &converted, 64, 0);
+    bitmap = &converted;
+  }
+  const int32_t width = static_cast<int32_t>(bitmap->width);
+  const int32_t rows = static_cast<int32_t>(bitmap->rows);
+  if (width > 0 && rows > 0 && bitmap->buffer != nullptr) {
+    out->coverage.resize(static_cast<size_t>(width) * static_cast<size_t>(rows));
+    const int pitch = bitmap->pitch;
+    for (int32_t y = 0; y < rows; ++y) {
+      const int32_t storedRow = pitch >= 0 ? y : rows - 1 - y;
+      std::memcpy(out->coverage.data() + static_cast<size_t>(y) * width,
+                  bitmap->buffer + static_cast<ptrdiff_t>(storedRow) * std::abs(pitch), static_cast<size_t>(width));
+    }
+    out->glyph.width = width;
+    out->glyph.rows = rows;
+    out->glyph.pitch = width;
+    out->glyph.left = slot->bitmap_left;
+    out->glyph.top = slot->bitmap_top;
+    out->glyph.coverage = out->coverage.data();
+  }
+  FT_Bitmap_Done(backend_->Library(), &converted);
+}
+
+const TextGlyph& FreeTypeFace::Glyph(char32_t code) {
+  std::lock_guard<std::mutex> lock(backend_->Mutex());
+  auto it = glyphs_.find(code);
+  if (it != glyphs_.end()) return it->second.glyph;
+  if (glyphs_.size() >= kMaxGlyphsPerFace) glyphs_.clear();
+  CachedGlyph& entry = glyphs_[code];
+  FT_UInt index = 0;
+  FT_Face face = FaceFor(code, &index);
+  Render(face, index, synthBold_, &entry);
+  entry.glyph.coverage = entry.coverage.empty() ? nullptr : entry.coverage.data();
+  return entry.glyph;
+}
+
+}  // namespace
+
+TextBackend& FreeTypeTextBackendInstance() {
+  static FreeTypeBackend backend;
+  return backend;
+}
+
+ResolvedFontFace ResolveFontFace(const LOGFONTW& font) {
+  if (FcInit() != FcTrue) return ResolvedFontFace{};
+  PatternPtr query = QueryPattern(font);
+  if (!query) return ResolvedFontFace{};
+  FcResult result = FcResultNoMatch;
+  PatternPtr match(FcFontMatch(nullptr, query.get(), &result));
+  return match ? Describe(match.get()) : ResolvedFontFace{};
+}
