@@ -31,6 +31,10 @@ bool MakeFolder(const WCHAR* path);
 // separators collapse. False when the current folder is unknown.
 bool GetFullPath(std::u16string_view path, std::u16string* full);
 
+// True when path (after case resolution and with every link followed) names something inside
+// folder, never folder itself; false when either does not exist.
+bool IsPathInside(const WCHAR* path, const WCHAR* folder);
+
 enum class FileOrigin { Begin = 0, Current = 1, End = 2 };
 enum class FileAccess {
   Read,          // an existing regular file, for reading

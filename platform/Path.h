@@ -16,6 +16,10 @@ inline bool IsPathSeparator(WCHAR c) { return c == u'\\' || c == u'/'; }
 bool IsAbsolutePath(std::u16string_view path);
 inline bool IsAbsolutePath(const WCHAR* path) { return path && IsPathSeparator(path[0]); }
 
+// True when the path stays below the folder it is taken in: it does not begin with a separator
+// and has no ".." component. An empty path is confined.
+bool IsConfinedPath(std::u16string_view path);
+
 // The simple upper-case mapping of one code point (itself when it has none).
 char32_t FoldCase(char32_t c);
 // Three-way comparison of the folded texts, code point by code point (an unpaired surrogate

@@ -10,6 +10,9 @@
 #include "platform/WinTypes.h"
 
 struct CByteBuffer {
+  // The largest content a buffer takes; the file interface counts in 32 bits.
+  static constexpr uint64_t kMaxContent = 0xFFFFFFFFu;
+
   std::unique_ptr<BYTE[]> data;  // the block; null when empty
   uint64_t size = 0;             // bytes of content
   uint64_t unit = 1;             // allocation unit
