@@ -1,0 +1,12 @@
+#include "graphics/FaceSpriteMgr.h"
+
+#include "storage/SkinFileMgr.h"
+
+CFaceSpriteMgr::CFaceSpriteMgr() : ownFileMgr_(std::make_unique<CSkinFileMgr>()) { openPlainPaths_ = true; }
+
+CFaceSpriteMgr::~CFaceSpriteMgr() {
+  // The sprites go before the file manager whose buffers they were decoded from.
+  Clear();
+}
+
+BOOL CFaceSpriteMgr::SetFileMgr(CSkinFileMgr* fileMgr) { return CZvXSpriteMgr::SetFileMgr(fileMgr); }

@@ -1,0 +1,224 @@
+#include "graphics/xImageSprite.h"
+
+#include <cmath>
+#include <limits>
+
+#include "graphics/xImageEx.h"
+#include "platform/WinString.h"
+
+namespace {
+
+// trunc(v) as an int, saturating at the int range (NaN gives 0).
+int TruncToInt(double v) {
+  if (!(v == v)) return 0;
+  if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+BYTE WrapByte(long long v) { return static_cast<BYTE>(static_cast<unsigned long long>(v) & 0xFFu); }
+
+struct HslShift {
+  BYTE hueStep;
+  double saturation;
+  double lightness;
+  bool forPalette;  // palette entries round negative products away from zero
+};
+
+bool IsMinusOne(double v) { return v > -1.001 && v < -0.999; }
+
+long long RoundNegative(double product, bool forPalette) {
+  return TruncToInt(forPalette ? product - 0.5 : product + 0.5);
+}
+
+ImageColor ShiftColor(ImageColor rgb, const HslShift& shift) {
+  // The kit's record holds H in the red byte, S in the green byte and L in the blue byte.
+  ImageColor hsl = CxImage::RgbToHsl(rgb);
+  const long long s = hsl.green;
+  const long long l = hsl.blue;
+  hsl.red = WrapByte(static_cast<long long>(hsl.red) + shift.hueStep);
+
+  long long sNew;
+  if (shift.saturation >= 0) {
+    sNew = s + TruncToInt((255 - s) * shift.saturation + 0.5);
+  } else if (IsMinusOne(shift.saturation)) {
+    sNew = 1;
+  } else {
+    sNew = s + RoundNegative(s * shift.saturation, shift.forPalette);
+  }
+  hsl.green = WrapByte(sNew);
+  if (hsl.green == 0) hsl.green = 1;
+
+  long long lNew;
+  if (shift.lightness >= 0) {
+    lNew = l + TruncToInt((255 - l) * shift.lightness + 0.5);
+  } else if (IsMinusOne(shift.lightness)) {
+    lNew = 0;
+  } else {
+    lNew = l + RoundNegative(l * shift.lightness, shift.forPalette);
+  }
+  hsl.blue = WrapByte(lNew);
+  return CxImage::HslToRgb(hsl);
+}
+
+}  // namespace
+
+void ColorAdjust::Clear() {
+  hue = 0.0;
+  saturation = 0.0;
+  lightness = 0.0;
+}
+
+BOOL ColorAdjust::IsNonZero() const {
+  const double limit = static_cast<double>(1e-5f);
+  return (std::fabs(hue) >= limit || std::fabs(saturation) >= limit || std::fabs(lightness) >= limit) ? 1 : 0;
+}
+
+BOOL AdjustHSL(CxImage* image, double hue, double saturation, double lightness) {
+  if (!image || !image->HasPixels()) return 0;
+  if (std::fabs(hue) < 1e-6 && std::fabs(saturation) < 1e-6 && std::fabs(lightness) < 1e-6) return 1;
+  HslShift shift{WrapByte(TruncToInt(hue * 255 * 0.5 + 0.5)), saturation, lightness, false};
+
+  if (image->GetPaletteSize() > 0) {
+    shift.forPalette = true;
+    for (DWORD i = 0; i < image->GetPaletteSize(); ++i) {
+      ImageColor c = ShiftColor(image->GetPaletteColor(i), shift);
+      c.extra = 0;
+      image->SetPaletteColor(i, c);
+    }
+    return 1;
+  }
+  if (image->GetBpp() != 24) return 1;
+  const DWORD width = image->GetWidth();
+  for (DWORD y = 0; y < image->GetHeight(); ++y) {
+    BYTE* p = image->GetRow(y);
+    for (DWORD x = 0; x < width; ++x, p += 3) {
+      const ImageColor c = ShiftColor(ImageColor{p[0], p[1], p[2], 0}, shift);
+      p[0] = c.blue;
+      p[1] = c.green;
+      p[2] = c.red;
+    }
+  }
+  return 1;
+}
+
+CxImageSprite::CxImageSprite() = default;
+
+CxImageSprite::~CxImageSprite() {
+  image_.reset();
+  name_.clear();
+  adjust_.Clear();
+}
+
+int CxImageSprite::GetWidth() { return image_ ? static_cast<int>(image_->GetWidth()) : -1; }
+
+int CxImageSprite::GetHeight() { return image_ ? static_cast<int>(image_->GetHeight()) : -1; }
+
+int CxImageSprite::IsEmpty() { return (!image_ || image_->GetWidth() == 0 || image_->GetHeight() == 0) ? 1 : 0; }
+
+void CxImageSprite::Reset(LPCWSTR name, const ColorAdjust& adjust) {
+  image_ = std::make_unique<CxImageEx>();
+  if (name) {
+    name_ = name;
+  } else {
+    name_.clear();
+  }
+  adjust_ = adjust;
+}
+
+BOOL CxImageSprite::Load(LPCWSTR fileName, DWORD format, const ColorAdjust& adjust) {
+  Reset(fileName, adjust);
+  if (WcsLen(fileName) == 0 || !image_->LoadFile(fileName, format)) return 0;
+  AfterLoad();
+  return 1;
+}
+
+BOOL CxImageSprite::Load(LPCWSTR name, const void* data, DWORD size, DWORD format, const ColorAdjust& adjust) {
+  Reset(name, adjust);
+  if (!data || size == 0 || !image_->Decode(data, size, format)) return 0;
+  AfterLoad();
+  return 1;
+}
+
+BOOL CxImageSprite::LoadResource(HRSRC resource, HMODULE module, const ColorAdjust& adjust) {
+  Reset(nullptr, adjust);
+  if (!resource || !module || !image_->LoadFromResource(module, resource, kImageFormatUnknown)) return 0;
+  AfterLoad();
+  return 1;
+}
+
+BOOL CxImageSprite::LoadDefault(LPCWSTR fileName, DWORD format) { return Load(fileName, format, ColorAdjust{}); }
+
+BOOL CxImageSprite::LoadResourceDefault(HRSRC resource, HMODULE module) {
+  return LoadResource(resource, module, ColorAdjust{});
+}
+
+void CxImageSprite::AfterLoad() {
+  if (!image_ || !image_->HasPixels()) {
+    image_.reset();
+    adjust_.Clear();
+    return;
+  }
+  auto normalise = [this](CxImage& image) {
+    if (!image.HasPixels()) return;
+    if (image.GetBpp() < 24) image.RaiseBpp(24);
+    if (!image.HasAlpha()) image.CreateAlpha();
+    if (adjust_.IsNonZero()) AdjustHSL(&image, adjust_.hue, adjust_.saturation, adjust_.lightness);
+  };
+  if (image_->GetFrameCount() < 2) {
+    normalise(*image_);
+    return;
+  }
+  for (int i = 0; i < image_->GetFrameCount(); ++i) {
+    if (CxImage* frame = image_->GetFrame(i)) normalise(*frame);
+  }
+  // Frame 0 is owned by the image, and a copy into the image releases its frames first: copy
+  // it out before it becomes the image.
+  CxImage* frame = image_->GetFrame(0);
+  CxImage first;
+  if (frame && first.Copy(*frame)) image_->Copy(first);
+}
+
+BOOL CxImageSprite::IsTransparentAt(POINT pt) {
+  if (!image_ || !image_->HasPixels()) return 0;
+  const LONG height = static_cast<LONG>(image_->GetHeight());
+  LONG row = height - 1 - pt.y;
+  if (row > height - 1) row = height - 1;
+  if (row < 0) row = 0;
+  return image_->GetPixelColor(pt.x, row, true).extra == 0 ? 1 : 0;
+}
+
+BOOL CxImageSprite::GetContentRect(RECT* rect) {
+  if (!rect) return 0;
+  *rect = RECT{0, 0, 0, 0};
+  if (!image_ || !image_->HasPixels()) return 0;
+  const LONG width = static_cast<LONG>(image_->GetWidth());
+  const LONG height = static_cast<LONG>(image_->GetHeight());
+  LONG left = width, top = height, right = -1, bottom = -1;
+  const bool direct = image_->GetBpp() == 24;
+  for (LONG y = 0; y < height; ++y) {
+    const LONG stored = height - 1 - y;
+    const BYTE* p = direct ? image_->GetRow(static_cast<DWORD>(stored)) : nullptr;
+    for (LONG x = 0; x < width; ++x) {
+      bool white;
+      if (direct) {
+        white = p[0] == 255 && p[1] == 255 && p[2] == 255;
+        p += 3;
+      } else {
+        const ImageColor c = image_->GetPixelColor(x, stored, false);
+        white = c.blue == 255 && c.green == 255 && c.red == 255;
+      }
+      if (white) continue;
+      if (x < left) left = x;
+      if (x > right) right = x;
+      if (y < top) top = y;
+      bottom = y;
+    }
+  }
+  if (right < 0) {
+    *rect = RECT{width - 1, height - 1, width, height};
+  } else {
+    *rect = RECT{left, top, right + 1, bottom + 1};
+  }
+  return 1;
+}

@@ -1,0 +1,150 @@
+// The background cache: what is stored under which keys, what a look-up rebuilds from it.
+#include <gtest/gtest.h>
+
+#include "graphics/GroundCanvasCache.h"
+#include "graphics/MemDIBSprite.h"
+
+namespace {
+
+struct Keys {
+  int k1 = 1, k2 = 1, k3 = 0, k4 = 4, k5 = 20;
+};
+
+// A canvas whose pixel (x, y) holds x in its blue and green bytes (low, high) and y in red.
+std::unique_ptr<CMemDIBSprite> ColumnCanvas(int width, int height) {
+  auto canvas = std::make_unique<CMemDIBSprite>();
+  if (!canvas->CreateCanvas(width, height)) return canvas;
+  unsigned char* bits = canvas->GetPixelBits();
+  for (int y = 0; y < height; ++y) {
+    unsigned char* row = bits + static_cast<size_t>(height - 1 - y) * 4 * width;
+    for (int x = 0; x < width; ++x) {
+      row[4 * x] = static_cast<unsigned char>(x & 0xFF);
+      row[4 * x + 1] = static_cast<unsigned char>(x >> 8);
+      row[4 * x + 2] = static_cast<unsigned char>(y);
+      row[4 * x + 3] = 255;
+    }
+  }
+  return canvas;
+}
+
+int ColumnAt(CMemDIBSprite* canvas, int x, int y) {
+  unsigned char bgra[4] = {};
+  if (!CMemDIBSprite::GetPixel(canvas, x, y, bgra)) return -1;
+  return bgra[0] | (bgra[1] << 8);
+}
+
+class GroundCacheTest : public ::testing::Test {
+ protected:
+  void Store(int width, int height, const Keys& k = Keys{}, int mode = 0) {
+    auto canvas = ColumnCanvas(width, height);
+    cache.SetCacheCompCanvas(canvas.get(), k.k1, k.k2, k.k3, k.k4, k.k5, mode);
+  }
+  BOOL Get(int width, int height, const Keys& k = Keys{}, int mode = 0) {
+    return cache.GetCopyCompCanvas(mode, &out, k.k1, k.k2, k.k3, k.k4, width, height, k.k5);
+  }
+
+  CGroundCanvasCache cache;
+  CMemDIBSprite out;
+};
+
+TEST_F(GroundCacheTest, NarrowerCopyKeepsLeftPartAndRightEnd) {
+  Store(300, 40);
+  ASSERT_EQ(Get(200, 40), 1);
+  ASSERT_EQ(out.GetWidth(), 200);
+  ASSERT_EQ(out.GetHeight(), 40);
+  for (int x : {0, 19}) EXPECT_EQ(ColumnAt(&out, x, 0), x);
+  for (int x : {20, 100, 199}) EXPECT_EQ(ColumnAt(&out, x, 39), x + 100);
+  // The cached canvas is a copy: the caller's canvas is its own.
+  EXPECT_NE(cache.GetCompEntry().canvas.get(), nullptr);
+}
+
+TEST_F(GroundCacheTest, ZeroSplitColumnIsHalfTheWidth) {
+  Keys k;
+  k.k5 = 0;
+  Store(300, 10, k);
+  ASSERT_EQ(Get(201, 10, k), 1);
+  EXPECT_EQ(ColumnAt(&out, 99, 0), 99);
+  EXPECT_EQ(ColumnAt(&out, 100, 0), 300 - 101);
+  EXPECT_EQ(ColumnAt(&out, 200, 0), 299);
+}
+
+TEST_F(GroundCacheTest, SizesThatMiss) {
+  Store(300, 40);
+  EXPECT_EQ(Get(200, 41), 0);
+  EXPECT_EQ(Get(320, 40), 0);
+  Store(320, 40);
+  EXPECT_EQ(cache.GetCompEntry().canvas->GetWidth(), 320);
+  Store(200, 40);
+  EXPECT_EQ(cache.GetCompEntry().canvas->GetWidth(), 320);
+  EXPECT_EQ(Get(320, 40), 1);
+}
+
+TEST_F(GroundCacheTest, EveryStoredHeightHits) {
+  // A lower or taller background under the same keys replaces the cached one, so that its own
+  // height is found again.
+  for (int height : {40, 30, 50, 40}) {
+    Store(300, height);
+    EXPECT_EQ(Get(300, height), 1) << height;
+    EXPECT_EQ(Get(250, height), 1) << height;
+  }
+}
+
+TEST_F(GroundCacheTest, EveryKeyCounts) {
+  Store(300, 40);
+  for (int which = 0; which < 5; ++which) {
+    Keys k;
+    int* fields[] = {&k.k1, &k.k2, &k.k3, &k.k4, &k.k5};
+    *fields[which] += 1;
+    EXPECT_EQ(Get(300, 40, k), 0) << which;
+  }
+  Keys divided;
+  divided.k3 = 1;
+  Store(250, 40, divided);
+  EXPECT_EQ(Get(250, 40, divided), 1);
+  EXPECT_EQ(Get(250, 40), 0);
+}
+
+TEST_F(GroundCacheTest, TiledBackgroundsAreNeverCached) {
+  Store(300, 40);
+  EXPECT_EQ(Get(300, 40, Keys{}, 1), 0);
+  Store(300, 40, Keys{}, 2);  // another mode changes nothing
+  EXPECT_EQ(Get(300, 40), 1);
+  Store(300, 40, Keys{}, 1);
+  EXPECT_EQ(cache.GetCompEntry().canvas, nullptr);
+  EXPECT_EQ(Get(300, 40), 0);
+}
+
+TEST_F(GroundCacheTest, EntriesAreSeparateAndReset) {
+  auto canvas = ColumnCanvas(100, 20);
+  cache.SetCacheCandCanvas(canvas.get(), 1, 1, 1, 4, 0, 0);
+  EXPECT_EQ(cache.GetCopyCandCanvas(0, &out, 1, 1, 1, 4, 100, 20, 0), 1);
+  EXPECT_EQ(cache.GetCopyCompCanvas(0, &out, 1, 1, 1, 4, 100, 20, 0), 0);
+  Store(100, 20);
+  cache.Reset();
+  const CanvasCacheEntry* entries[] = {&cache.GetCompEntry(), &cache.GetCandEntry()};
+  for (const CanvasCacheEntry* e : entries) {
+    EXPECT_EQ(e->canvas, nullptr);
+    EXPECT_EQ(e->k1, 0);
+    EXPECT_EQ(e->k2, 2);
+    EXPECT_EQ(e->k3, 2);
+    EXPECT_EQ(e->k4, 4);
+    EXPECT_EQ(e->k5, 0);
+  }
+  EXPECT_EQ(cache.GetCopyCandCanvas(0, &out, 1, 1, 1, 4, 100, 20, 0), 0);
+}
+
+TEST_F(GroundCacheTest, OutOfRangeSplitColumnsStayInside) {
+  for (int k5 : {1000, -50, 2147483647, -2147483647 - 1}) {
+    Keys k;
+    k.k5 = k5;
+    Store(300, 4, k);
+    ASSERT_EQ(Get(200, 4, k), 1) << k5;
+    EXPECT_EQ(out.GetWidth(), 200);
+  }
+  // A failed canvas creation still counts as a hit.
+  Store(300, 4);
+  EXPECT_EQ(Get(0, 4), 1);
+  EXPECT_EQ(out.IsEmpty(), 1);
+}
+
+}  // namespace
