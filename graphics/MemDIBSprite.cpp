@@ -209,48 +209,33 @@ void CMemDIBSprite::DestroyCanvas() {
   FreeAlphaPlane();
 }
 
-HGDIOBJ CMemDIBSprite::SelectRemembering(HGDIOBJ object) {
-  if (dc_ == nullptr || object == nullptr) return nullptr;
-  HGDIOBJ* slot = nullptr;
-  switch (GetObjectType(object)) {
+HGDIOBJ* CMemDIBSprite::RememberedSlot(UINT kind) {
+  switch (kind) {
     case OBJ_BITMAP:
-      slot = &oldBitmap_;
-      break;
+      return &oldBitmap_;
     case OBJ_BRUSH:
-      slot = &oldBrush_;
-      break;
+      return &oldBrush_;
     case OBJ_PEN:
-      slot = &oldPen_;
-      break;
+      return &oldPen_;
     case OBJ_FONT:
-      slot = &oldFont_;
-      break;
+      return &oldFont_;
     default:
       return nullptr;
   }
+}
+
+HGDIOBJ CMemDIBSprite::SelectRemembering(HGDIOBJ object) {
+  if (dc_ == nullptr || object == nullptr) return nullptr;
+  HGDIOBJ* slot = RememberedSlot(GetObjectType(object));
+  if (slot == nullptr) return nullptr;
   HGDIOBJ previous = SelectObject(dc_, object);
   if (previous != nullptr && *slot == nullptr) *slot = previous;
   return previous;
 }
 
 void CMemDIBSprite::RestoreSelected(UINT kind) {
-  HGDIOBJ* slot = nullptr;
-  switch (kind) {
-    case OBJ_BITMAP:
-      slot = &oldBitmap_;
-      break;
-    case OBJ_BRUSH:
-      slot = &oldBrush_;
-      break;
-    case OBJ_PEN:
-      slot = &oldPen_;
-      break;
-    case OBJ_FONT:
-      slot = &oldFont_;
-      break;
-    default:
-      return;
-  }
+  HGDIOBJ* slot = RememberedSlot(kind);
+  if (slot == nullptr) return;
   if (dc_ != nullptr && *slot != nullptr) SelectObject(dc_, *slot);
   *slot = nullptr;
 }

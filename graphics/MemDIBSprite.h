@@ -173,6 +173,10 @@ class CMemDIBSprite : public CSprite {
   // the matching slot; RestoreSelected puts the remembered one back.
   HGDIOBJ SelectRemembering(HGDIOBJ object);
   void RestoreSelected(UINT kind);
+  HGDIOBJ* RememberedSlot(UINT kind);
+  // The start of both text operations: the font selected (remembered), the colour and the
+  // transparent background mode set; false when there is nothing to draw.
+  bool BeginText(const WCHAR* text, HFONT font, COLORREF colour, int* length);
   void RestoreAllSelected();
   void FreeAlphaPlane() { alphaPlane_.reset(); }
 

@@ -60,6 +60,16 @@ COLORREF CMemDIBSprite::NudgeTextColor(COLORREF colour) {
   return top | rgb;
 }
 
+bool CMemDIBSprite::BeginText(const WCHAR* text, HFONT font, COLORREF colour, int* length) {
+  if (dc_ == nullptr || text == nullptr) return false;
+  *length = static_cast<int>(std::min<size_t>(WcsLen(text), INT_MAX));
+  if (*length == 0) return false;
+  SelectRemembering(font);
+  SetTextColor(dc_, colour);
+  SetBkMode(dc_, TRANSPARENT);
+  return true;
+}
+
 int CMemDIBSprite::GetStrSize(HDC dc, SIZE* size, const WCHAR* text, HFONT font) {
   *size = SIZE{0, 0};
   if (text == nullptr || text[0] == 0 || font == nullptr) return 0;
@@ -75,13 +85,9 @@ int CMemDIBSprite::GetStrSize(HDC dc, SIZE* size, const WCHAR* text, HFONT font)
 
 int CMemDIBSprite::DrawTextW(CMemDIBSprite* canvas, int x, int y, const WCHAR* text, HFONT font, COLORREF colour) {
   colour = NudgeTextColor(colour);
-  if (canvas == nullptr || canvas->dc_ == nullptr || text == nullptr) return 0;
-  const size_t length = WcsLen(text);
-  if (length == 0) return 0;
+  int length = 0;
+  if (canvas == nullptr || !canvas->BeginText(text, font, colour, &length)) return 0;
   HDC dc = canvas->dc_;
-  canvas->SelectRemembering(font);
-  SetTextColor(dc, colour);
-  SetBkMode(dc, TRANSPARENT);
   SIZE extent{0, 0};
   GetStrSize(dc, &extent, text, font);
   const int width = canvas->GetWidth();
@@ -93,7 +99,7 @@ int CMemDIBSprite::DrawTextW(CMemDIBSprite* canvas, int x, int y, const WCHAR* t
   std::unique_ptr<unsigned char[]> copy;
   int count = 0;
   SaveRegion(canvas, area, &saved, &copy, &count);
-  GdiDrawText(dc, text, static_cast<int>(std::min<size_t>(length, INT_MAX)), &box, kTextFormat);
+  GdiDrawText(dc, text, length, &box, kTextFormat);
   if (copy && count > 0) SetTextBkCanvasAlpha(copy.get(), canvas, count, colour, ClearTypeInUse(), area);
   canvas->RestoreSelected(OBJ_FONT);
   return 0;
@@ -102,19 +108,15 @@ int CMemDIBSprite::DrawTextW(CMemDIBSprite* canvas, int x, int y, const WCHAR* t
 int CMemDIBSprite::DrawText2(CMemDIBSprite* canvas, int x, int y, int width, int height, const WCHAR* text,
                              HFONT font, COLORREF colour, COLORREF background) {
   colour = NudgeTextColor(colour);
-  if (canvas == nullptr || canvas->dc_ == nullptr || text == nullptr) return 0;
-  const size_t length = WcsLen(text);
-  if (length == 0) return 0;
+  int length = 0;
+  if (canvas == nullptr || !canvas->BeginText(text, font, colour, &length)) return 0;
   HDC dc = canvas->dc_;
-  canvas->SelectRemembering(font);
-  SetTextColor(dc, colour);
-  SetBkMode(dc, TRANSPARENT);
   const int canvasWidth = canvas->GetWidth();
   const int canvasHeight = canvas->GetHeight();
   RECT box{std::max(x, 0), std::max(y, 0),
            ClampToInt(std::min<int64_t>(static_cast<int64_t>(x) + width, canvasWidth)),
            ClampToInt(std::min<int64_t>(static_cast<int64_t>(y) + height, canvasHeight))};
-  GdiDrawText(dc, text, static_cast<int>(std::min<size_t>(length, INT_MAX)), &box, kTextFormat);
+  GdiDrawText(dc, text, length, &box, kTextFormat);
   SetTextBkCanvasAlpha(canvas, colour, background, ClearTypeInUse(), RepairArea(box, canvasWidth, canvasHeight));
   canvas->RestoreSelected(OBJ_FONT);
   return 0;
