@@ -1,0 +1,163 @@
+#include "engine/PreviewCompose.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "graphics/MemDIBSprite.h"
+
+namespace {
+
+void Offset(RECT* r, int dx, int dy) {
+  r->left += dx;
+  r->right += dx;
+  r->top += dy;
+  r->bottom += dy;
+}
+
+RECT Intersection(const RECT& a, const RECT& b) {
+  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  if (r.right <= r.left || r.bottom <= r.top) return RECT{0, 0, 0, 0};
+  return r;
+}
+
+bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// A size for CreateCanvas: 0 when it is not positive or does not fit.
+int CanvasSize(int64_t value) {
+  if (value <= 0 || value > std::numeric_limits<int32_t>::max()) return 0;
+  return static_cast<int>(value);
+}
+
+// A new canvas of the region of canvas, copied unscaled.
+std::unique_ptr<CMemDIBSprite> CopyRegion(CMemDIBSprite* canvas, const RECT& region) {
+  auto copy = std::make_unique<CMemDIBSprite>();
+  const int w = region.right - region.left;
+  const int h = region.bottom - region.top;
+  if (!copy->CreateCanvas(w, h)) return copy;
+  CMemDIBSprite::AlphaBlendStretch(copy.get(), canvas, kAlphaBlendCopy, RECT{0, 0, w, h}, region);
+  return copy;
+}
+
+// Lays source into destination's rect: alpha over inside under (where another picture already
+// lies), a plain copy elsewhere.
+void LayOver(CMemDIBSprite* destination, CMemDIBSprite* source, const RECT& rect, const RECT& sourceRect,
+             const RECT& under) {
+  const RECT overlap = Intersection(rect, under);
+  if (IsEmptyRect(overlap)) {
+    CMemDIBSprite::AlphaBlendStretch(destination, source, kAlphaBlendCopy, rect, sourceRect);
+    return;
+  }
+  // Copy everything, then put the overlap back together: what lay below, with the new pixels
+  // laid over it.
+  auto below = CopyRegion(destination, overlap);
+  CMemDIBSprite::AlphaBlendStretch(destination, source, kAlphaBlendCopy, rect, sourceRect);
+  auto above = CopyRegion(destination, overlap);
+  const int w = overlap.right - overlap.left;
+  const int h = overlap.bottom - overlap.top;
+  CMemDIBSprite::AlphaBlendStretch(destination, below.get(), kAlphaBlendCopy, overlap, RECT{0, 0, w, h});
+  CMemDIBSprite::AlphaBlendStretch(destination, above.get(), kAlphaBlendOver, overlap, RECT{0, 0, w, h});
+}
+
+struct Margins {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+Margins TransparentMargins(CMemDIBSprite* canvas) {
+  Margins m;
+  CMemDIBSprite::GetTransparentMargins(canvas, &m.left, &m.top, &m.right, &m.bottom);
+  return m;
+}
+
+}  // namespace
+
+DWORD BackgroundToPixelOrder(DWORD background) {
+  return (background & 0xFF00FF00u) | ((background & 0xFFu) << 16) | ((background >> 16) & 0xFFu);
+}
+
+std::unique_ptr<CMemDIBSprite> CopyOverBackground(CMemDIBSprite* source, DWORD background) {
+  if (!source) return nullptr;
+  auto copy = std::make_unique<CMemDIBSprite>();
+  const int w = source->GetWidth();
+  const int h = source->GetHeight();
+  copy->CreateCanvas(w, h);
+  CMemDIBSprite::ClearCanvas(copy.get(), background);
+  CMemDIBSprite::AlphaBlendStretch(copy.get(), source, kAlphaBlendOver, RECT{0, 0, w, h}, RECT{0, 0, w, h});
+  return copy;
+}
+
+std::unique_ptr<CMemDIBSprite> ComposeCompCand(CMemDIBSprite* comp, const RECT& compRect, CMemDIBSprite* cand,
+                                               const RECT& candRect, bool united) {
+  if (!comp && !cand) return nullptr;
+  RECT a{0, 0, 0, 0};
+  if (comp) {
+    a = compRect;
+    if (united) {
+      a.right = a.left + comp->GetWidth();
+      a.bottom = a.top + comp->GetHeight();
+    }
+  }
+  RECT b = cand ? candRect : RECT{a.left, a.top, a.left, a.top};
+  // The union then starts at (0, 0).
+  const int dx = -std::min(a.left, b.left);
+  const int dy = -std::min(a.top, b.top);
+  Offset(&a, dx, dy);
+  Offset(&b, dx, dy);
+  const int width = CanvasSize(std::max<int64_t>(a.right, b.right));
+  const int height = CanvasSize(std::max<int64_t>(a.bottom, b.bottom));
+
+  auto composed = std::make_unique<CMemDIBSprite>();
+  composed->CreateCanvas(width, height);
+  CMemDIBSprite::ClearCanvas(composed.get(), 0);
+  RECT under{0, 0, 0, 0};
+  if (comp) {
+    under = united ? RECT{0, 0, width, height} : a;
+    RECT source = united ? RECT{0, 0, width, height} : RECT{0, 0, a.right - a.left, a.bottom - a.top};
+    CMemDIBSprite::AlphaBlendStretch(composed.get(), comp, kAlphaBlendCopy, under, source);
+  }
+  if (cand) LayOver(composed.get(), cand, b, RECT{0, 0, b.right - b.left, b.bottom - b.top}, under);
+  return composed;
+}
+
+std::unique_ptr<CMemDIBSprite> BuildSkinPreview(CMemDIBSprite* status, SIZE statusSize, CMemDIBSprite* composed,
+                                                BOOL withStatusBar, DWORD background) {
+  Margins m;
+  int64_t sw = 0;
+  int64_t sh = 0;
+  if (withStatusBar && status) {
+    m = TransparentMargins(status);
+    sw = int64_t{statusSize.cx} - m.left - m.right;
+    sh = int64_t{statusSize.cy} - m.top - m.bottom;
+  }
+  Margins n;
+  int64_t cw = 0;
+  int64_t ch = 0;
+  if (composed) {
+    n = TransparentMargins(composed);
+    cw = composed->GetWidth();
+    ch = composed->GetHeight();
+  }
+  const int64_t kw = cw - n.left - n.right;
+  const int64_t kh = ch - n.top - n.bottom;
+
+  auto preview = std::make_unique<CMemDIBSprite>();
+  preview->CreateCanvas(CanvasSize(std::max(sw, kw)), CanvasSize(kh + (withStatusBar ? sh + 1 : 0)));
+  CMemDIBSprite::ClearCanvas(preview.get(), 0);
+  if (withStatusBar && status && sw > 0 && sh > 0) {
+    CMemDIBSprite::AlphaBlendStretch(
+        preview.get(), status, kAlphaBlendOver, RECT{0, 0, static_cast<int>(sw), static_cast<int>(sh)},
+        RECT{m.left, m.top, statusSize.cx - m.right, statusSize.cy - m.bottom});
+  }
+  const int64_t y = sh != 0 ? sh + 1 : 0;
+  if (composed && kw > 0 && kh > 0 && y + kh <= std::numeric_limits<int32_t>::max()) {
+    CMemDIBSprite::AlphaBlendStretch(
+        preview.get(), composed, kAlphaBlendCopy,
+        RECT{0, static_cast<int>(y), static_cast<int>(kw), static_cast<int>(y + kh)},
+        RECT{n.left, n.top, static_cast<int>(cw) - n.right, static_cast<int>(ch) - n.bottom});
+  }
+  CMemDIBSprite::AlphaBlendWithColor(preview.get(), BackgroundToPixelOrder(background));
+  return preview;
+}

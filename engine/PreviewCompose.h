@@ -1,0 +1,32 @@
+// Canvas work of the previews: copying a window canvas over the caller's background, composing
+// the composition and candidate canvases into one picture, and the trimmed whole-skin picture.
+// Every picture returned is new and owned by the caller.
+#pragma once
+
+#include <memory>
+
+#include "platform/WinTypes.h"
+
+class CMemDIBSprite;
+
+// 0xAABBGGRR to the pixel byte order 0xAARRGGBB of the flatten operation.
+DWORD BackgroundToPixelOrder(DWORD background);
+
+// A new canvas of source's size cleared with background (0xAABBGGRR) with the whole source
+// blitted over it (alpha over); null without a source.
+std::unique_ptr<CMemDIBSprite> CopyOverBackground(CMemDIBSprite* source, DWORD background);
+
+// The composition canvas (window rect compRect; in the united style only its top-left counts and
+// the canvas's size gives the rest) and the candidate canvas (window rect candRect) in one
+// transparent picture as large as the union of both rects. The candidate picture is laid over
+// the composition picture with alpha over where they overlap and copied elsewhere. Null when
+// neither canvas is given.
+std::unique_ptr<CMemDIBSprite> ComposeCompCand(CMemDIBSprite* comp, const RECT& compRect, CMemDIBSprite* cand,
+                                               const RECT& candRect, bool united);
+
+// The whole-skin picture: the status canvas trimmed of its transparent margins (statusSize is the
+// status window's size), a one-pixel gap row when the trimmed status picture is not empty, the
+// composed picture trimmed below it, flattened over background (0xAABBGGRR). Without the status
+// bar only the trimmed composed picture.
+std::unique_ptr<CMemDIBSprite> BuildSkinPreview(CMemDIBSprite* status, SIZE statusSize, CMemDIBSprite* composed,
+                                                BOOL withStatusBar, DWORD background);
