@@ -5,21 +5,10 @@
 #include <memory>
 
 #include "graphics/MemDIBSprite.h"
+#include "tests/graphics/CanvasTestPixels.h"
 
 namespace {
 
-using Pixel = std::array<unsigned, 4>;  // B, G, R, A
-
-Pixel At(CMemDIBSprite* canvas, int x, int y) {
-  unsigned char p[4];
-  CMemDIBSprite::GetPixel(canvas, x, y, p);
-  return Pixel{p[0], p[1], p[2], p[3]};
-}
-
-void Put(CMemDIBSprite* canvas, int x, int y, Pixel p) {
-  const COLORREF colour = RGB(static_cast<BYTE>(p[2]), static_cast<BYTE>(p[1]), static_cast<BYTE>(p[0]));
-  CMemDIBSprite::SetPixelRGBA(canvas, x, y, &colour, static_cast<BYTE>(p[3]));
-}
 
 std::unique_ptr<CMemDIBSprite> Canvas(int w, int h) {
   auto canvas = std::make_unique<CMemDIBSprite>();

@@ -8,22 +8,11 @@
 
 #include "graphics/Fonts.h"
 #include "graphics/MemDIBSprite.h"
+#include "tests/graphics/CanvasTestPixels.h"
 #include "platform/TextBackend.h"
 
 namespace {
 
-using Pixel = std::array<unsigned, 4>;  // B, G, R, A
-
-Pixel At(CMemDIBSprite* canvas, int x, int y) {
-  unsigned char p[4];
-  CMemDIBSprite::GetPixel(canvas, x, y, p);
-  return Pixel{p[0], p[1], p[2], p[3]};
-}
-
-void Put(CMemDIBSprite* canvas, int x, int y, Pixel p) {
-  const COLORREF colour = RGB(static_cast<BYTE>(p[2]), static_cast<BYTE>(p[1]), static_cast<BYTE>(p[0]));
-  CMemDIBSprite::SetPixelRGBA(canvas, x, y, &colour, static_cast<BYTE>(p[3]));
-}
 
 class CanvasText : public ::testing::Test {
  protected:
