@@ -1,15 +1,28 @@
 // Process attach and detach of libskneng.so: the loader runs these as it maps and unmaps the
 // library.
+//
+// When the library is unloaded (dlclose), the detach below runs before the library's static
+// objects are destroyed. When the process ends with exit() instead, the static objects of every
+// library are destroyed first, so deleting the engine afterwards would reach into freed
+// objects: in that case the detach is skipped and the process takes the memory back.
+#include <cstdlib>
+
 #include "engine/LibraryMain.h"
 #include "platform/Module.h"
 
 namespace {
 
+bool g_processExiting = false;
+
+void NoteProcessExit() { g_processExiting = true; }
+
 __attribute__((constructor)) void AttachLibrary() {
+  std::atexit(NoteProcessExit);
   DllMain(GetBuiltinResourceTable(), DLL_PROCESS_ATTACH, nullptr);
 }
 
 __attribute__((destructor)) void DetachLibrary() {
+  if (g_processExiting) return;
   DllMain(GetBuiltinResourceTable(), DLL_PROCESS_DETACH, nullptr);
 }
 
