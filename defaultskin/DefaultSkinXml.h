@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/SharedRecords.h"
 #include "platform/WinTypes.h"
 
 class TiXmlDocument;
 class TiXmlElement;
 class CDefaultXmlData;
-struct ColorItem;
 
 // The id of the default skin description among the module's "XML_FILE" resources.
 constexpr int kDefaultSkinXmlId = 8501;
@@ -59,6 +59,12 @@ class CDefaultSkinXml {
   void ParsePageButton(const TiXmlElement* element);
 
  private:
+  // Empties list and appends one entry per child named "color"; with fillet, a child named
+  // "fillet" sets the corner flags.
+  void ParseColorList(const TiXmlElement* element, ColorList* list, int32_t fillet[4]);
+  // Reads every child named "color" into item; the last one wins.
+  void ParseGroundColor(const TiXmlElement* element, ColorItem* item);
+
   HMODULE module_ = nullptr;
   std::unique_ptr<TiXmlDocument> document_;
   std::unique_ptr<CDefaultXmlData> parsed_;
