@@ -1,0 +1,129 @@
+// The built-in status bar: button layout per shown group, button states, the stretched
+// background.
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "tests/defaultskin/DefaultWindowTestFixture.h"
+
+namespace {
+
+using defaultwindowtest::AttachedLibrary;
+using defaultwindowtest::PixelAt;
+
+class DefaultWindowStatus : public AttachedLibrary {
+ protected:
+  void SetUp() override {
+    AttachedLibrary::SetUp();
+    LoadBuiltIn();
+  }
+  // The preview's sample faces: one shown face per group.
+  void ShowSampleButtons() {
+    const int shown[] = {0, 3, 6, 7, 9, 10, 12, 13, 14, 15};
+    for (int id = 0; id < kStatusButtonCount; ++id) {
+      const bool on = std::find(std::begin(shown), std::end(shown), id) != std::end(shown);
+      engine->SetStatusButtonState(id, on, on);
+    }
+  }
+  void Redraw() {
+    status->SetUpdateFlags(1, 1);
+    status->UpdateData();
+  }
+};
+
+TEST_F(DefaultWindowStatus, BuiltInBarHoldsSixButtonsOverTheStretchedBackground) {
+  ShowSampleButtons();
+  Redraw();
+  EXPECT_EQ(status->GetWidth(), 155);
+  EXPECT_EQ(status->GetHeight(), 26);
+  const int faces[] = {0, 6, 7, 9, 10, 12};
+  for (int i = 0; i < 6; ++i) {
+    const RECT& r = status->GetButton(faces[i]).position;
+    EXPECT_EQ(r.left, 28 + 20 * i) << faces[i];
+    EXPECT_EQ(r.top, 3) << faces[i];
+    EXPECT_EQ(r.right - r.left, 20);
+    EXPECT_EQ(r.bottom - r.top, 20);
+    EXPECT_TRUE(status->GetButton(faces[i]).visible);
+  }
+  // Faces of groups the built-in configuration does not show stay hidden.
+  for (int id : {3, 13, 14, 15}) EXPECT_FALSE(status->GetButton(id).visible) << id;
+  CMemDIBSprite* canvas = status->GetCanvas();
+  ASSERT_NE(canvas, nullptr);
+  ASSERT_EQ(canvas->GetWidth(), 155);
+  ASSERT_EQ(canvas->GetHeight(), 26);
+  // The buttons are opaque pictures; the canvas keeps the background's own alpha elsewhere.
+  EXPECT_EQ(PixelAt(canvas, 38, 13).a, 255);
+  const RECT& margins = status->GetTransparentMargins();
+  EXPECT_GE(margins.left, 0);
+  EXPECT_LT(margins.left + margins.right, 155);
+}
+
+TEST_F(DefaultWindowStatus, ShownGroupsDecideTheLayout) {
+  struct Case {
+    std::vector<int> shownIds;
+    int width;
+    int button;
+    RECT position;
+  };
+  const Case cases[] = {
+      {{15}, 50, 15, {28, 3, 43, 13}},             // menu alone sits at the top of its column
+      {{14, 15}, 50, 15, {28, 13, 43, 23}},        // menu below minimise, the column counted once
+      {{14, 15}, 50, 14, {28, 3, 43, 13}},
+      {{0, 13}, 75, 13, {48, 3, 68, 23}},          // the skin-change group borrows the size before it
+      {{13}, 36, 13, {28, 3, 28, 3}},              // ... and takes no room as the first group
+      {{}, 36, -1, {}},                            // nothing shown: the background's width
+      {{0, 5, 7, 9, 10, 12, 14}, 170, 14, {148, 3, 163, 13}},
+  };
+  for (const Case& c : cases) {
+    global->UpdateStatusButtonFlags(c.shownIds);
+    Redraw();
+    EXPECT_EQ(status->GetWidth(), c.width) << c.shownIds.size();
+    if (c.button < 0) continue;
+    const RECT& r = status->GetButton(c.button).position;
+    EXPECT_EQ(r.left, c.position.left) << c.button;
+    EXPECT_EQ(r.top, c.position.top) << c.button;
+    EXPECT_EQ(r.right, c.position.right) << c.button;
+    EXPECT_EQ(r.bottom, c.position.bottom) << c.button;
+  }
+}
+
+TEST_F(DefaultWindowStatus, ButtonStatesFollowTheDataCache) {
+  struct Case {
+    int enabled;
+    int hover;
+    int pressed;
+    int softKeyboardPressed;
+    int button;
+    int state;
+  };
+  const Case cases[] = {
+      {1, 16, 16, 0, 0, 0},  // normal
+      {1, 0, 16, 0, 0, 1},   // hovered
+      {1, 0, 0, 0, 0, 2},    // pressed wins over hovered
+      {0, 0, 0, 0, 0, 3},    // disabled even when hovered and pressed
+      {1, 16, 0, 1, 9, 2},   // the soft keyboard pressed while another button is the pressed one
+      {0, 16, 16, 1, 9, 3},  // ... but never when disabled
+  };
+  for (const Case& c : cases) {
+    ShowSampleButtons();
+    engine->SetStatusButtonState(c.button, c.enabled, 1);
+    cache->hoverButton = c.hover;
+    cache->pressedButton = c.pressed;
+    cache->softKeyboardPressed = c.softKeyboardPressed;
+    Redraw();
+    EXPECT_EQ(status->GetButton(c.button).state, c.state) << c.button << " hover " << c.hover;
+  }
+}
+
+TEST_F(DefaultWindowStatus, PlacementKeepsTheBarInsideTheWorkArea) {
+  ShowSampleButtons();
+  cache->statusPos = POINT{100000, 100000};
+  Redraw();
+  RECT screen{0, 0, 0, 0};
+  ASSERT_TRUE(engine->GetPrimaryMonitorWorkArea(&screen));
+  const RECT& m = status->GetTransparentMargins();
+  EXPECT_LE(status->GetX() + status->GetWidth() - m.right, screen.right);
+  EXPECT_LE(status->GetY() + status->GetHeight() - m.bottom, screen.bottom);
+}
+
+}  // namespace
