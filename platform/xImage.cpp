@@ -319,13 +319,15 @@ ImageColor CxImage::GetInterpolatedColor(float x, float y, int method) const {
 ImageColor CxImage::GetAreaColor(float x, float y, float w, float h, int method) const {
   if (!pixels_) return ImageColor{0, 0, 0, 0};
   if (!(w > 1.0f) && !(h > 1.0f)) return GetInterpolatedColor(x, y, method);
-  w = std::max(w, 0.0f);
-  h = std::max(h, 0.0f);
+  // The centre is kept near the picture and the area within twice the picture's size, so that
+  // the loops stay bounded; pixels past the edges count as the edge pixels.
+  const double cx = LimitPosition(x, width_);
+  const double cy = LimitPosition(y, height_);
+  const double halfW = std::min<double>(std::max(w, 0.0f), 2.0 * width_ + 2) / 2.0;
+  const double halfH = std::min<double>(std::max(h, 0.0f), 2.0 * height_ + 2) / 2.0;
   // Pixel i covers [i, i + 1) in these shifted coordinates.
-  const double x0 = std::clamp(static_cast<double>(x) + 0.5 - w / 2.0, -1.0, width_ + 1.0);
-  const double x1 = std::clamp(static_cast<double>(x) + 0.5 + w / 2.0, -1.0, width_ + 1.0);
-  const double y0 = std::clamp(static_cast<double>(y) + 0.5 - h / 2.0, -1.0, height_ + 1.0);
-  const double y1 = std::clamp(static_cast<double>(y) + 0.5 + h / 2.0, -1.0, height_ + 1.0);
+  const double x0 = cx + 0.5 - halfW, x1 = cx + 0.5 + halfW;
+  const double y0 = cy + 0.5 - halfH, y1 = cy + 0.5 + halfH;
   if (!(x1 > x0) || !(y1 > y0)) return GetInterpolatedColor(x, y, method);
   double sum[4] = {0, 0, 0, 0};
   double total = 0;

@@ -1,0 +1,123 @@
+// Image drawing on canvases: whole images, parts of images and nine-grids (corners unscaled,
+// edges and centre stretched or tiled).
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "graphics/MemDIBSprite.h"
+#include "graphics/StretchSettings.h"
+#include "graphics/xImageEx.h"
+#include "graphics/xImageSprite.h"
+
+namespace {
+
+int Saturate(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+
+bool HasCanvas(const CMemDIBSprite* canvas) {
+  return canvas != nullptr && canvas->GetCanvasDC() != nullptr && canvas->GetCanvasBitmap() != nullptr;
+}
+
+// The first tile origin at or after start whose tile reaches past 0 (earlier tiles lie
+// wholly before the canvas and draw nothing).
+int64_t FirstVisibleTile(int64_t start, int64_t step) {
+  if (start + step > 0) return start;
+  return start + ((-start) / step) * step;
+}
+
+}  // namespace
+
+int CMemDIBSprite::DrawAlpah(CMemDIBSprite* canvas, CxImageEx* image, int x, int y, int cx, int cy,
+                             const RECT* source, const StretchSettings* stretch, BOOL smooth, BOOL noKey) {
+  if (image == nullptr || canvas == nullptr) return 0;
+  if (source == nullptr) {
+    image->DrawEx32(canvas->GetCanvasDC(), canvas->GetCanvasBitmap(), x, y, cx, cy, smooth);
+    return 0;
+  }
+  return DrawAlpahCore(canvas, image, x, y, cx, cy, *source, stretch, smooth, noKey);
+}
+
+int CMemDIBSprite::DrawAlpahRect(CMemDIBSprite* canvas, CxImageSprite* sprite, const RECT& destination,
+                                 const RECT* source, const StretchSettings* stretch, BOOL smooth, BOOL noKey) {
+  if (sprite == nullptr || sprite->GetImage() == nullptr) return 0;
+  return DrawAlpah(canvas, sprite->GetImage(), destination.left, destination.top,
+                   Saturate(static_cast<int64_t>(destination.right) - destination.left),
+                   Saturate(static_cast<int64_t>(destination.bottom) - destination.top), source, stretch, smooth,
+                   noKey);
+}
+
+int CMemDIBSprite::DrawAlpahSize(CMemDIBSprite* canvas, CxImageSprite* sprite, int x, int y, int cx, int cy,
+                                 const RECT* source, const StretchSettings* stretch, BOOL smooth, BOOL noKey) {
+  if (sprite == nullptr || sprite->GetImage() == nullptr) return 0;
+  return DrawAlpah(canvas, sprite->GetImage(), x, y, cx, cy, source, stretch, smooth, noKey);
+}
+
+int CMemDIBSprite::DrawAlpahCore(CMemDIBSprite* canvas, CxImageEx* image, int x, int y, int cx, int cy,
+                                 const RECT& source, const StretchSettings* stretch, BOOL smooth, BOOL noKey) {
+  if (image == nullptr || canvas == nullptr) return 0;
+  const int64_t sw = static_cast<int64_t>(source.right) - source.left;
+  const int64_t sh = static_cast<int64_t>(source.bottom) - source.top;
+  if (stretch != nullptr && (cx > sw || cy > sh)) {
+    return DrawNineGrid(canvas, image, &source, stretch, x, y, cx, cy, smooth, noKey);
+  }
+  if ((cx == sw && cy == sh) || (cx == -1 && cy == -1)) smooth = FALSE;
+  const RECT destination{x, y, Saturate(static_cast<int64_t>(x) + cx), Saturate(static_cast<int64_t>(y) + cy)};
+  image->DrawPartEx32(source, canvas->GetCanvasDC(), canvas->GetCanvasBitmap(), destination, smooth, noKey);
+  return 0;
+}
+
+int CMemDIBSprite::DrawNineGrid(CMemDIBSprite* canvas, CxImageEx* image, const RECT* source,
+                                const StretchSettings* stretch, int x, int y, int cx, int cy, BOOL smooth,
+                                BOOL noKey) {
+  if (canvas == nullptr || image == nullptr || source == nullptr || stretch == nullptr || cx <= 0 || cy <= 0) return 0;
+  const RECT& s = *source;
+  // The right and bottom margins are limited by the source rectangle's width and height.
+  const int64_t l = std::max(stretch->left, 0);
+  const int64_t t = std::max(stretch->top, 0);
+  const int64_t r = std::min<int64_t>(stretch->right, static_cast<int64_t>(s.right) - s.left);
+  const int64_t b = std::min<int64_t>(stretch->bottom, static_cast<int64_t>(s.bottom) - s.top);
+  const int64_t srcX[4] = {s.left, s.left + l, s.right - r, s.right};
+  const int64_t srcY[4] = {s.top, s.top + t, s.bottom - b, s.bottom};
+  const int64_t dstX[4] = {x, x + l, static_cast<int64_t>(x) + cx - r, static_cast<int64_t>(x) + cx};
+  const int64_t dstY[4] = {y, y + t, static_cast<int64_t>(y) + cy - b, static_cast<int64_t>(y) + cy};
+  for (int col = 0; col < 3; ++col) {
+    for (int row = 0; row < 3; ++row) {
+      const RECT sourcePart{Saturate(srcX[col]), Saturate(srcY[row]), Saturate(srcX[col + 1]), Saturate(srcY[row + 1])};
+      const RECT destinationPart{Saturate(dstX[col]), Saturate(dstY[row]), Saturate(dstX[col + 1]),
+                                 Saturate(dstY[row + 1])};
+      DrawGridPart(canvas, image, *stretch, sourcePart, destinationPart, smooth, noKey);
+    }
+  }
+  return 0;
+}
+
+int CMemDIBSprite::DrawGridPart(CMemDIBSprite* canvas, CxImageEx* image, const StretchSettings& stretch,
+                                const RECT& sourcePart, const RECT& destinationPart, BOOL smooth, BOOL noKey) {
+  if (image == nullptr || !HasCanvas(canvas)) return 0;
+  HDC dc = canvas->GetCanvasDC();
+  HBITMAP dib = canvas->GetCanvasBitmap();
+  if (stretch.mode != STRETCH_MODE_TILE) {
+    image->DrawPartEx32(sourcePart, dc, dib, destinationPart, smooth, noKey);
+    return 0;
+  }
+  const int64_t sw = static_cast<int64_t>(sourcePart.right) - sourcePart.left;
+  const int64_t sh = static_cast<int64_t>(sourcePart.bottom) - sourcePart.top;
+  if (sw <= 0 || sh <= 0) return 0;
+  if (destinationPart.right <= destinationPart.left || destinationPart.bottom <= destinationPart.top) return 0;
+  // Tiles that lie wholly off the canvas draw nothing and are skipped.
+  const int64_t canvasWidth = canvas->GetBitmapDesc().bmWidth;
+  const int64_t canvasHeight = canvas->GetBitmapDesc().bmHeight;
+  const int64_t right = std::min<int64_t>(destinationPart.right, canvasWidth);
+  const int64_t bottom = std::min<int64_t>(destinationPart.bottom, canvasHeight);
+  for (int64_t tx = FirstVisibleTile(destinationPart.left, sw); tx < right; tx += sw) {
+    const int64_t tileRight = std::min<int64_t>(tx + sw, destinationPart.right);
+    for (int64_t ty = FirstVisibleTile(destinationPart.top, sh); ty < bottom; ty += sh) {
+      const int64_t tileBottom = std::min<int64_t>(ty + sh, destinationPart.bottom);
+      const RECT tile{static_cast<LONG>(tx), static_cast<LONG>(ty), static_cast<LONG>(tileRight),
+                      static_cast<LONG>(tileBottom)};
+      const RECT from{sourcePart.left, sourcePart.top, Saturate(sourcePart.left + (tileRight - tx)),
+                      Saturate(sourcePart.top + (tileBottom - ty))};
+      image->DrawPartEx32(from, dc, dib, tile, smooth, noKey);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,286 @@
+#include "graphics/xImageEx.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "graphics/MemDIBSprite.h"
+#include "platform/Gdi.h"
+
+namespace {
+
+// The 32-bit, bottom-up pixels of the canvas being drawn on.
+struct Target {
+  BYTE* bits = nullptr;
+  int width = 0;
+  int height = 0;
+  size_t stride = 0;
+
+  BYTE* Row(int topDownRow) const { return bits + stride * static_cast<size_t>(height - 1 - topDownRow); }
+};
+
+bool DescribeTarget(HBITMAP dib, Target* t) {
+  if (dib == nullptr) return false;
+  BITMAP bm{};
+  if (GetObjectW(dib, sizeof(bm), &bm) == 0) return false;
+  if (bm.bmBits == nullptr || bm.bmBitsPixel != 32 || bm.bmWidth <= 0 || bm.bmHeight <= 0 ||
+      bm.bmWidthBytes < 4 * bm.bmWidth) {
+    return false;
+  }
+  t->bits = static_cast<BYTE*>(bm.bmBits);
+  t->width = bm.bmWidth;
+  t->height = bm.bmHeight;
+  t->stride = static_cast<size_t>(bm.bmWidthBytes);
+  return true;
+}
+
+// Where the drawn area lies on the canvas and how it walks the picture.
+struct Walk {
+  int left, top, right, bottom;  // canvas area, y from the top
+  float colStart, fx;            // column position of the first column and its step
+  int colBase, colLast;          // nearest column = colBase + trunc(position), at most colLast
+  float rowStart, fy;            // row position of the bottom drawn row and its step
+  int rowBase, rowLast;          // stored row = rowBase + trunc(position), at most rowLast
+  int method;                    // interpolation of smoothed samples
+};
+
+inline int Nearest(float position, int base, int last) {
+  int v = position > 0.0f ? static_cast<int>(position) : 0;
+  if (position >= 2147483520.0f) v = last - base;
+  return std::min(base + v, last);
+}
+
+// The alpha-over rule of the canvas blits.
+inline void Over(BYTE* d, BYTE b, BYTE g, BYTE r, uint32_t alpha) {
+  const uint32_t da = d[3];
+  if (da == 0) {
+    d[0] = b, d[1] = g, d[2] = r, d[3] = static_cast<BYTE>(alpha);
+    return;
+  }
+  const uint32_t ao = da + alpha - da * alpha / 255;
+  const uint32_t den = ao * 256;
+  const BYTE s[3] = {b, g, r};
+  for (int c = 0; c < 3; ++c) {
+    const uint32_t dc = d[c];
+    d[c] = static_cast<BYTE>(((s[c] * alpha + dc * da) * 256 - dc * da * alpha) / den);
+  }
+  d[3] = static_cast<BYTE>(ao);
+}
+
+class Pipeline {
+ public:
+  Pipeline(const CxImage& image, const Target& target, const Walk& walk, bool smooth)
+      : image_(image), target_(target), walk_(walk), smooth_(smooth) {}
+
+  void Run(bool opaque, bool oneToOne) {
+    const int dw = walk_.right - walk_.left;
+    cols_.resize(static_cast<size_t>(dw));
+    colPos_.resize(static_cast<size_t>(dw));
+    float pos = walk_.colStart;
+    for (int i = 0; i < dw; ++i) {
+      colPos_[i] = pos;
+      cols_[i] = oneToOne ? std::min(walk_.colBase + static_cast<int>(walk_.colStart) + i, walk_.colLast)
+                          : Nearest(pos, walk_.colBase, walk_.colLast);
+      pos += walk_.fx;
+    }
+    if (oneToOne) smooth_ = false;
+    float rowPos = walk_.rowStart;
+    const int dh = walk_.bottom - walk_.top;
+    for (int k = 0; k < dh; ++k) {
+      const int stored = oneToOne ? std::min(walk_.rowBase + static_cast<int>(walk_.rowStart) + k, walk_.rowLast)
+                                  : Nearest(rowPos, walk_.rowBase, walk_.rowLast);
+      BYTE* out = target_.Row(walk_.bottom - 1 - k) + 4 * static_cast<size_t>(walk_.left);
+      if (opaque) {
+        OpaqueRow(out, stored, rowPos);
+      } else {
+        AlphaRow(out, stored, rowPos);
+      }
+      rowPos += walk_.fy;
+    }
+  }
+
+ private:
+  ImageColor Smoothed(int i, float rowPos) const {
+    const float x = static_cast<float>(walk_.colBase) + colPos_[i] - 0.5f;
+    const float y = static_cast<float>(walk_.rowBase) + rowPos - 0.5f;
+    if (walk_.fx > 1.0f && walk_.fy > 1.0f) return image_.GetAreaColor(x, y, walk_.fx, walk_.fy, walk_.method);
+    return image_.GetInterpolatedColor(x, y, walk_.method);
+  }
+
+  void OpaqueRow(BYTE* out, int stored, float rowPos) const {
+    const BYTE* row = image_.GetRow(static_cast<DWORD>(stored));
+    const int dw = static_cast<int>(cols_.size());
+    const bool palette = image_.GetBpp() <= 8;
+    for (int i = 0; i < dw; ++i, out += 4) {
+      ImageColor c;
+      if (smooth_) {
+        c = Smoothed(i, rowPos);
+      } else if (palette) {
+        c = image_.GetPaletteColor(IndexAt(row, cols_[i]));
+      } else {
+        const BYTE* s = row + 3 * static_cast<size_t>(cols_[i]);
+        c = ImageColor{s[0], s[1], s[2], 0};
+      }
+      out[0] = c.blue, out[1] = c.green, out[2] = c.red, out[3] = 255;
+    }
+  }
+
+  void AlphaRow(BYTE* out, int stored, float rowPos) const {
+    const BYTE* row = image_.GetRow(static_cast<DWORD>(stored));
+    const BYTE* plane = image_.GetAlpha();
+    const BYTE* alphaRow = plane ? plane + static_cast<size_t>(image_.GetWidth()) * static_cast<size_t>(stored) : nullptr;
+    const uint32_t alphaScale = static_cast<uint32_t>(image_.GetAlphaMax()) + 1;
+    const bool alphaPalette = image_.IsAlphaPalette();
+    const long transIndex = image_.GetTransparentIndex();
+    const ImageColor key = image_.GetTransparentColor();
+    const bool palette = image_.GetBpp() <= 8;
+    const int dw = static_cast<int>(cols_.size());
+    for (int i = 0; i < dw; ++i, out += 4) {
+      const int col = cols_[i];
+      uint32_t alpha = (alphaScale * (alphaRow ? alphaRow[col] : 255u)) >> 8;
+      ImageColor c;
+      BYTE index = 0;
+      if (palette) index = IndexAt(row, col);
+      if (smooth_) {
+        c = Smoothed(i, rowPos);
+      } else if (palette) {
+        c = image_.GetPaletteColor(index);
+      } else {
+        const BYTE* s = row + 3 * static_cast<size_t>(col);
+        c = ImageColor{s[0], s[1], s[2], 0};
+      }
+      if (alphaPalette) alpha = ((static_cast<uint32_t>(c.extra) + 1) * alpha) >> 8;
+      if (transIndex >= 0 && (palette ? index == transIndex : c == key)) continue;
+      if (alpha == 0) continue;
+      if (alpha == 255) {
+        out[0] = c.blue, out[1] = c.green, out[2] = c.red, out[3] = 255;
+      } else {
+        Over(out, c.blue, c.green, c.red, alpha);
+      }
+    }
+  }
+
+  BYTE IndexAt(const BYTE* row, int x) const {
+    switch (image_.GetBpp()) {
+      case 8:
+        return row[x];
+      case 4:
+        return static_cast<BYTE>((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
+      default:
+        return static_cast<BYTE>((row[x >> 3] >> (7 - (x & 7))) & 1);
+    }
+  }
+
+  const CxImage& image_;
+  const Target& target_;
+  const Walk& walk_;
+  bool smooth_;
+  std::vector<int> cols_;
+  std::vector<float> colPos_;
+};
+
+bool UsesOpaquePath(const CxImage& image, bool noKey) {
+  const bool noAlpha = !image.HasAlpha() && !image.IsAlphaPalette();
+  return noAlpha && (image.GetTransparentIndex() < 0 || noKey);
+}
+
+int ClampTo(int64_t v, int hi) { return static_cast<int>(std::clamp<int64_t>(v, 0, hi)); }
+
+bool InsideRect(const RECT& r, int width, int height) {
+  return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height && r.right > r.left && r.bottom > r.top;
+}
+
+}  // namespace
+
+BOOL CxImageEx::DrawEx32(HDC dc, HBITMAP dib, int x, int y, int cx, int cy, BOOL smooth) {
+  if (!HasPixels() || !IsEnabled() || dc == nullptr || dib == nullptr || cx == 0 || cy == 0) return FALSE;
+  const int imageWidth = static_cast<int>(GetWidth());
+  const int imageHeight = static_cast<int>(GetHeight());
+  if (cx < 0) cx = imageWidth;
+  if (cy < 0) cy = imageHeight;
+  Target target;
+  if (!DescribeTarget(dib, &target)) return FALSE;
+  Walk w{};
+  w.left = ClampTo(x, target.width);
+  w.right = ClampTo(static_cast<int64_t>(x) + cx, target.width);
+  w.top = ClampTo(y, target.height);
+  w.bottom = ClampTo(static_cast<int64_t>(y) + cy, target.height);
+  if (w.right - w.left <= 0 || w.bottom - w.top <= 0) return FALSE;
+  const int saved = SaveDC(dc);
+  w.fx = static_cast<float>(imageWidth) / static_cast<float>(cx);
+  w.fy = static_cast<float>(imageHeight) / static_cast<float>(cy);
+  w.colStart = static_cast<float>(w.left - x) * w.fx;
+  w.colBase = 0;
+  w.colLast = imageWidth - 1;
+  const bool opaque = UsesOpaquePath(*this, false);
+  const float cut = static_cast<float>(static_cast<int64_t>(w.bottom) - y) * w.fy;
+  w.rowStart = static_cast<float>(imageHeight) - (opaque ? static_cast<float>(static_cast<int64_t>(cut)) : cut);
+  w.rowBase = 0;
+  w.rowLast = imageHeight - 1;
+  w.method = kInterpolationBilinear;
+  const bool oneToOne = cx == imageWidth && cy == imageHeight;
+  Pipeline(*this, target, w, smooth != FALSE).Run(opaque, !opaque && oneToOne);
+  if (saved != 0) RestoreDC(dc, saved);
+  return TRUE;
+}
+
+BOOL CxImageEx::DrawPartEx32(const RECT& source, HDC dc, HBITMAP dib, const RECT& destination, BOOL smooth,
+                             BOOL noKey) {
+  if (!HasPixels() || !IsEnabled() || dc == nullptr) return FALSE;
+  if (destination.right <= destination.left || destination.bottom <= destination.top) return FALSE;
+  const int imageWidth = static_cast<int>(GetWidth());
+  const int imageHeight = static_cast<int>(GetHeight());
+  if (!InsideRect(source, imageWidth, imageHeight)) return FALSE;
+  Target target;
+  if (!DescribeTarget(dib, &target)) return FALSE;
+  RECT d, s;
+  ClipScaledRects(source, destination, SIZE{target.width, target.height}, SIZE{imageWidth, imageHeight}, &d, &s);
+  if (!InsideRect(d, target.width, target.height) || !InsideRect(s, imageWidth, imageHeight)) return FALSE;
+  const int sw = s.right - s.left, sh = s.bottom - s.top;
+  const int dw = d.right - d.left, dh = d.bottom - d.top;
+  Walk w{};
+  w.left = d.left, w.top = d.top, w.right = d.right, w.bottom = d.bottom;
+  w.fx = static_cast<float>(sw) / static_cast<float>(dw);
+  w.fy = static_cast<float>(sh) / static_cast<float>(dh);
+  w.colStart = 0.0f;
+  w.colBase = s.left;
+  w.colLast = s.right - 1;
+  w.rowStart = static_cast<float>(sh) - static_cast<float>(dh) * w.fy;
+  w.rowBase = imageHeight - s.bottom;
+  w.rowLast = imageHeight - 1 - s.top;
+  w.method = kInterpolationBicubic;
+  const bool opaque = UsesOpaquePath(*this, noKey != FALSE);
+  Pipeline(*this, target, w, smooth != FALSE).Run(opaque, !opaque && sw == dw && sh == dh);
+  return TRUE;
+}
+
+BOOL CxImageEx::CopyPartEx32(const RECT& rect, CxImageEx* destination, CxImageEx* source) {
+  if (destination == nullptr || source == nullptr || destination == source) return FALSE;
+  destination->Destroy();
+  if (!source->HasPixels()) return FALSE;
+  const int width = static_cast<int>(source->GetWidth());
+  const int height = static_cast<int>(source->GetHeight());
+  const RECT r{std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0), std::min<LONG>(rect.right, width),
+               std::min<LONG>(rect.bottom, height)};
+  if (r.right <= r.left || r.bottom <= r.top) return FALSE;
+  if (source->GetBpp() < 24 && !source->RaiseBpp(24)) return FALSE;
+  const DWORD w = static_cast<DWORD>(r.right - r.left);
+  const DWORD h = static_cast<DWORD>(r.bottom - r.top);
+  if (destination->Create(w, h, 24, source->GetType()) == nullptr) return FALSE;
+  if (source->HasAlpha() && !destination->CreateAlpha()) {
+    destination->Destroy();
+    return FALSE;
+  }
+  const BYTE* srcAlpha = source->GetAlpha();
+  BYTE* dstAlpha = destination->GetAlpha();
+  for (DWORD i = 0; i < h; ++i) {
+    const DWORD srcRow = static_cast<DWORD>(height - r.bottom) + i;
+    std::memcpy(destination->GetRow(i), source->GetRow(srcRow) + 3 * static_cast<size_t>(r.left), 3 * static_cast<size_t>(w));
+    if (srcAlpha && dstAlpha) {
+      std::memcpy(dstAlpha + static_cast<size_t>(w) * i,
+                  srcAlpha + static_cast<size_t>(width) * srcRow + static_cast<size_t>(r.left), w);
+    }
+  }
+  return TRUE;
+}
