@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LibraryAttach.h"
 #include "tests/engine/DisplayFixture.h"
 
 namespace {
@@ -181,6 +182,41 @@ TEST(MonitorWorkAreasTest, NoMonitorAndNoWorkAreaGiveTheFixedArea) {
     EXPECT_EQ(areas.Failed(), 1) << s.name;
     EXPECT_EQ(areas.Areas().size(), 1u) << s.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The host's query through the export, on a display installed before the library attaches.
+TEST(MonitorWorkAreasTest, ExportAnswersWithEachFallback) {
+  TestDisplay display(TwoMonitorLayout());
+  ScopedDisplay scope(&display);
+  LibraryAttach attach;
+  struct Case {
+    POINT point;
+    int fallback;
+    BOOL result;
+    RECT out;
+  };
+  const Case cases[] = {
+      {{-640, 500}, 0, 1, {-1280, 0, 0, 984}},
+      {{100, 20}, 0, 0, {0, 0, 0, 0}},
+      {{100, 20}, 1, 1, {0, 40, 1920, 1080}},
+      {{100, 20}, 2, 1, {0, 40, 1920, 1080}},
+      {{-640, 1000}, 2, 1, {-1280, 0, 0, 984}},
+      {{9000, 9000}, 2, 1, {0, 40, 1920, 1080}},
+      {{9000, 9000}, 5, 0, kUntouched},
+  };
+  for (const Case& c : cases) {
+    RECT out = kUntouched;
+    EXPECT_EQ(OndrixSknEng_GetVirtualWorkAreaContainPt(&out, &c.point, c.fallback), c.result)
+        << c.point.x << ", " << c.point.y << " fallback " << c.fallback;
+    EXPECT_TRUE(engine_test::SameRect(out, c.out)) << RectText(out);
+  }
+  RECT primary{};
+  ASSERT_EQ(OndrixSknEng_GetPrimaryMonitorWorkArea(&primary), 1);
+  EXPECT_TRUE(engine_test::SameRect(primary, RECT{0, 40, 1920, 1080})) << RectText(primary);
 }
 
 }  // namespace

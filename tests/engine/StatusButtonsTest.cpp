@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "LibraryAttach.h"
+#include "engine/SkinEngGlobal.h"
 #include "platform/WinString.h"
 
 namespace {
@@ -106,6 +108,32 @@ TEST(StatusButtonsTest, GroupFlags) {
   EXPECT_EQ(GetStatusButtonFlag(16, flags), 0);
   EXPECT_EQ(GetStatusButtonFlag(15, std::vector<int>{1, 1, 1}), 0);  // group beyond the list
   EXPECT_EQ(GetStatusButtonFlag(4, std::vector<int>{0, 1}), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StatusButtonsTest, GlobalFlagsBumpTheStyleOnlyOnChange) {
+  LibraryAttach attach;
+  CSkinEngGlobal* global = GetSkinEngGlobal();
+  ASSERT_NE(global, nullptr);
+  std::vector<int> flags{7};
+  EXPECT_EQ(global->GetStatusButtonFlags(&flags), 1);
+  EXPECT_EQ(flags, std::vector<int>(10, 0));
+
+  const int style = global->GetStyleGeneration();
+  global->UpdateStatusButtonFlags({1, 6});
+  EXPECT_EQ(global->GetStyleGeneration(), style + 1);
+  global->GetStatusButtonFlags(&flags);
+  EXPECT_EQ(flags, (std::vector<int>{1, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+  global->UpdateStatusButtonFlags({6, 0, 2});  // other ids of the same groups
+  EXPECT_EQ(global->GetStyleGeneration(), style + 1);
+  global->UpdateStatusButtonFlags({});
+  EXPECT_EQ(global->GetStyleGeneration(), style + 2);
+  for (int i = 0; i < 3; ++i) global->LoadSkinFile(nullptr, i % 2 ? u"x.skn" : nullptr, 1, i);
+  global->GetStatusButtonFlags(&flags);
+  EXPECT_EQ(flags.size(), 10u);
 }
 
 }  // namespace
