@@ -8,6 +8,7 @@
 #include "graphics/ZvXSpriteMgr.h"
 #include "graphics/xImageSprite.h"
 #include "storage/SkinFileMgr.h"
+#include "tests/support/CompoundFileWriter.h"
 #include "tests/graphics/SpriteTestImages.h"
 
 using sprite_test::Rgba;
@@ -107,6 +108,39 @@ TEST_F(SkinCacheTest, SkinNamesNeverReachTheDisk) {
   fileMgr.Close();
   EXPECT_EQ(cache.GetSprite(outside.c_str()), nullptr);
   EXPECT_EQ(cache.GetCount(), 0u);
+}
+
+std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST(SkinCachePackage, NamesAreReadFromThePackageOnly) {
+  TempFolder folder;
+  testsupport::CompoundFileWriter writer;
+  writer.AddFile(u"images\\bg.png", AsText(SolidPng(3, 1, kGrey)));
+  writer.AddFile(u"bg.png", AsText(SolidPng(4, 1, kGrey)));
+  writer.AddFile(u"images\\bg", AsText(SolidPng(7, 1, kGrey)));
+  writer.AddFile(u"a.b\\bg", AsText(SolidPng(6, 1, kGrey)));
+  writer.AddFile(u"empty.png", "");
+  ASSERT_TRUE(writer.WriteTo(folder.Path() + "/skin.skn"));
+  folder.Write("outside.png", SolidPng(8, 1, kGrey));
+  folder.Write("images/bg", SolidPng(9, 1, kGrey));
+
+  CSkinFileMgr fileMgr;
+  ASSERT_TRUE(fileMgr.Open(1, folder.EnginePath().c_str(), u"skin.skn"));
+  CZvXSpriteMgr cache;
+  cache.SetFileMgr(&fileMgr);
+  const std::u16string outside = folder.EnginePath() + u"\\outside.png";
+  struct Case {
+    std::u16string name;
+    int width;  // -1: nothing
+  } cases[] = {
+      {u"images\\bg.png", 3}, {u"bg.png", 4}, {u"images\\bg", -1}, {u"a.b\\bg", -1},
+      {u"empty.png", -1},      {u"..\\outside.png", -1}, {outside, -1},
+  };
+  for (const auto& c : cases) {
+    CxImageSprite* sprite = cache.GetSprite(c.name.c_str());
+    EXPECT_EQ(sprite ? sprite->GetWidth() : -1, c.width) << Utf16ToUtf8(c.name);
+  }
+  EXPECT_EQ(cache.GetCount(), 2u);
 }
 
 TEST(FaceSpriteMgr, OpensHostPathsAsGiven) {
