@@ -4,11 +4,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
+#include FT_GASP_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <list>
 #include <map>
@@ -82,12 +84,18 @@ ResolvedFontFace Describe(FcPattern* match) {
   int value = 0;
   if (FcPatternGetInteger(match, FC_INDEX, 0, &value) == FcResultMatch) face.index = value;
   if (FcPatternGetInteger(match, FC_WEIGHT, 0, &value) == FcResultMatch) face.bold = value >= FC_WEIGHT_DEMIBOLD;
+  // A match that only reaches the weight by emboldening is not a bold face.
+  FcBool embolden = FcFalse;
+  if (FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden) face.bold = false;
   return face;
 }
 
 int32_t RoundDiv(int64_t a, int64_t b) { return b == 0 ? 0 : static_cast<int32_t>((a + b / 2) / b); }
 
 class FreeTypeBackend;
+
+// Faces alive anywhere; the backend closes its libraries at exit only when none is left.
+std::atomic<int> g_liveFaces{0};
 
 class FreeTypeFace : public TextFace {
  public:
@@ -103,9 +111,15 @@ class FreeTypeFace : public TextFace {
     TextGlyph glyph;
     std::vector<uint8_t> coverage;
   };
+  struct Fallback {
+    std::string key;  // file#index
+    FT_Face face;
+    bool bold;  // the file itself is bold
+  };
   // The face that draws code: the primary one, or a fallback that has the character.
-  FT_Face FaceFor(char32_t code, FT_UInt* index);
-  FT_Face OpenFallback(const std::string& file, int faceIndex);
+  // embolden tells whether its glyphs must be made bolder.
+  FT_Face FaceFor(char32_t code, FT_UInt* index, bool* embolden);
+  const Fallback* OpenFallback(const ResolvedFontFace& file);
   void Render(FT_Face face, FT_UInt index, bool embolden, CachedGlyph* out);
 
   FreeTypeBackend* backend_;
@@ -116,8 +130,9 @@ class FreeTypeFace : public TextFace {
   PatternPtr query_;
   FontSetPtr sorted_;  // fontconfig's fallback order, made on the first missing character
   bool sortedTried_ = false;
-  std::list<std::pair<std::string, FT_Face>> fallbacks_;  // file#index -> face at this size
-  std::unordered_map<char32_t, FT_Face> fallbackFor_;
+  std::list<Fallback> fallbacks_;  // faces at this size
+  std::unordered_map<char32_t, const Fallback*> fallbackFor_;
+  bool boldWanted_ = false;
   std::unordered_map<char32_t, CachedGlyph> glyphs_;
   TextGlyph empty_;
 };
@@ -127,7 +142,17 @@ class FreeTypeBackend : public TextBackend {
   ~FreeTypeBackend() override {
     std::lock_guard<std::mutex> lock(mutex_);
     faces_.clear();
-    if (library_) FT_Done_FreeType(library_);
+    // fontconfig is closed only when no face (with its fallback list) outlives the backend.
+    if (fontconfigReady_ && g_liveFaces == 0) FcFini();
+    if (library_ && g_liveFaces == 0) FT_Done_FreeType(library_);
+  }
+
+  bool EnsureFontconfig() {
+    if (!fontconfigTried_) {
+      fontconfigTried_ = true;
+      fontconfigReady_ = FcInit() == FcTrue;
+    }
+    return fontconfigReady_;
   }
 
   std::shared_ptr<TextFace> OpenFace(const LOGFONTW& font) override {
@@ -177,6 +202,8 @@ class FreeTypeBackend : public TextBackend {
   std::shared_ptr<TextFace> Create(const LOGFONTW& font);
 
   std::mutex mutex_;
+  bool fontconfigTried_ = false;
+  bool fontconfigReady_ = false;
   FT_Library library_ = nullptr;
   std::list<std::pair<std::string, std::shared_ptr<TextFace>>> faces_;
 };
@@ -210,8 +237,7 @@ int32_t PpemFor(FT_Face face, LONG height) {
 }
 
 std::shared_ptr<TextFace> FreeTypeBackend::Create(const LOGFONTW& font) {
-  static const bool fontconfigReady = FcInit() == FcTrue;
-  PatternPtr query = fontconfigReady ? QueryPattern(font) : nullptr;
+  PatternPtr query = EnsureFontconfig() ? QueryPattern(font) : nullptr;
   ResolvedFontFace resolved;
   if (query) {
     FcResult result = FcResultNoMatch;
@@ -231,8 +257,10 @@ std::shared_ptr<TextFace> FreeTypeBackend::Create(const LOGFONTW& font) {
 FreeTypeFace::FreeTypeFace(FreeTypeBackend* backend, FT_Face face, const LOGFONTW& font,
                            const ResolvedFontFace& resolved, PatternPtr query)
     : backend_(backend), face_(face), family_(resolved.family), query_(std::move(query)) {
+  ++g_liveFaces;
   ppem_ = PpemFor(face, font.lfHeight);
-  synthBold_ = IsBoldWeight(font) && !resolved.bold;
+  boldWanted_ = IsBoldWeight(font);
+  synthBold_ = boldWanted_ && !resolved.bold;
   const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   const int64_t em = face->units_per_EM > 0 ? face->units_per_EM : 1;
   if (os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
@@ -259,54 +287,63 @@ FreeTypeFace::FreeTypeFace(FreeTypeBackend* backend, FT_Face face, const LOGFONT
 }
 
 FreeTypeFace::~FreeTypeFace() {
-  for (auto& [name, face] : fallbacks_) FT_Done_Face(face);
+  for (const Fallback& fallback : fallbacks_) FT_Done_Face(fallback.face);
   FT_Done_Face(face_);
+  --g_liveFaces;
 }
 
-FT_Face FreeTypeFace::OpenFallback(const std::string& file, int faceIndex) {
-  const std::string key = file + '#' + std::to_string(faceIndex);
-  for (auto& [name, face] : fallbacks_) {
-    if (name == key) return face;
+const FreeTypeFace::Fallback* FreeTypeFace::OpenFallback(const ResolvedFontFace& file) {
+  const std::string key = file.file + '#' + std::to_string(file.index);
+  for (const Fallback& fallback : fallbacks_) {
+    if (fallback.key == key) return &fallback;
   }
   if (fallbacks_.size() >= kMaxFallbackFaces) return nullptr;
-  FT_Face face = backend_->OpenFile(file, faceIndex, ppem_);
-  if (face != nullptr) fallbacks_.emplace_back(key, face);
-  return face;
+  FT_Face face = backend_->OpenFile(file.file, file.index, ppem_);
+  if (face == nullptr) return nullptr;
+  fallbacks_.push_back(Fallback{key, face, file.bold});
+  return &fallbacks_.back();
 }
 
-FT_Face FreeTypeFace::FaceFor(char32_t code, FT_UInt* index) {
+FT_Face FreeTypeFace::FaceFor(char32_t code, FT_UInt* index, bool* embolden) {
+  *embolden = synthBold_;
   *index = FT_Get_Char_Index(face_, code);
   if (*index != 0) return face_;
+  const Fallback* found = nullptr;
   auto known = fallbackFor_.find(code);
   if (known != fallbackFor_.end()) {
-    *index = known->second ? FT_Get_Char_Index(known->second, code) : 0;
-    return known->second ? known->second : face_;
-  }
-  if (!sortedTried_ && query_) {
-    sortedTried_ = true;
-    FcResult result = FcResultNoMatch;
-    sorted_.reset(FcFontSort(nullptr, query_.get(), FcTrue, nullptr, &result));
-  }
-  FT_Face found = nullptr;
-  if (sorted_) {
-    for (int i = 0; i < sorted_->nfont && found == nullptr; ++i) {
+    found = known->second;
+  } else {
+    if (!sortedTried_ && query_) {
+      sortedTried_ = true;
+      FcResult result = FcResultNoMatch;
+      sorted_.reset(FcFontSort(nullptr, query_.get(), FcTrue, nullptr, &result));
+    }
+    for (int i = 0; sorted_ && i < sorted_->nfont && found == nullptr; ++i) {
       FcCharSet* charset = nullptr;
       if (FcPatternGetCharSet(sorted_->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch) continue;
       if (!FcCharSetHasChar(charset, code)) continue;
-      const ResolvedFontFace candidate = Describe(sorted_->fonts[i]);
-      FT_Face face = OpenFallback(candidate.file, candidate.index);
-      if (face != nullptr && FT_Get_Char_Index(face, code) != 0) found = face;
+      const Fallback* candidate = OpenFallback(Describe(sorted_->fonts[i]));
+      if (candidate != nullptr && FT_Get_Char_Index(candidate->face, code) != 0) found = candidate;
     }
+    if (fallbackFor_.size() >= kMaxFallbackCodes) fallbackFor_.clear();
+    fallbackFor_[code] = found;
   }
-  if (fallbackFor_.size() >= kMaxFallbackCodes) fallbackFor_.clear();
-  fallbackFor_[code] = found;
   if (found == nullptr) return face_;
-  *index = FT_Get_Char_Index(found, code);
-  return found;
+  *index = FT_Get_Char_Index(found->face, code);
+  *embolden = boldWanted_ && !found->bold;
+  return found->face;
 }
 
 void FreeTypeFace::Render(FT_Face face, FT_UInt index, bool embolden, CachedGlyph* out) {
-  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) return;
+  // As the system's standard smoothing does, a size the font's gasp table keeps from grayscale
+  // is drawn in black and white.
+  const FT_Int gasp = FT_Get_Gasp(face, static_cast<FT_UInt>(ppem_));
+  const bool mono = gasp != FT_GASP_NO_TABLE && (gasp & FT_GASP_DO_GRAY) == 0;
+  // Grayscale glyphs are fitted to the pixel grid by FreeType's own hinter, which keeps thin
+  // Song strokes on whole pixels whether or not the font carries instructions.
+  const FT_Int32 loadFlags =
+      FT_LOAD_DEFAULT | (mono ? FT_LOAD_TARGET_MONO : (FT_LOAD_TARGET_NORMAL | FT_LOAD_FORCE_AUTOHINT));
+  if (FT_Load_Glyph(face, index, loadFlags) != 0) return;
   FT_GlyphSlot slot = face->glyph;
   out->glyph.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
   if (embolden) {
@@ -315,7 +352,10 @@ void FreeTypeFace::Render(FT_Face face, FT_UInt index, bool embolden, CachedGlyp
     }
     out->glyph.advance += 1;
   }
-  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+      FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) {
+    return;
+  }
   FT_Bitmap converted;
   FT_Bitmap_Init(&converted);
   const FT_Bitmap* bitmap = &slot->bitmap;
@@ -360,8 +400,9 @@ const TextGlyph& FreeTypeFace::Glyph(char32_t code) {
   if (glyphs_.size() >= kMaxGlyphsPerFace) glyphs_.clear();
   CachedGlyph& entry = glyphs_[code];
   FT_UInt index = 0;
-  FT_Face face = FaceFor(code, &index);
-  Render(face, index, synthBold_, &entry);
+  bool embolden = false;
+  FT_Face face = FaceFor(code, &index, &embolden);
+  Render(face, index, embolden, &entry);
   entry.glyph.coverage = entry.coverage.empty() ? nullptr : entry.coverage.data();
   return entry.glyph;
 }
@@ -374,7 +415,11 @@ TextBackend& FreeTypeTextBackendInstance() {
 }
 
 ResolvedFontFace ResolveFontFace(const LOGFONTW& font) {
-  if (FcInit() != FcTrue) return ResolvedFontFace{};
+  auto& backend = static_cast<FreeTypeBackend&>(FreeTypeTextBackendInstance());
+  {
+    std::lock_guard<std::mutex> lock(backend.Mutex());
+    if (!backend.EnsureFontconfig()) return ResolvedFontFace{};
+  }
   PatternPtr query = QueryPattern(font);
   if (!query) return ResolvedFontFace{};
   FcResult result = FcResultNoMatch;
