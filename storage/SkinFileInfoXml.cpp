@@ -3,62 +3,16 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <string>
 
 #include "platform/WinString.h"
 #include "storage/SkinFileMgr.h"
+#include "storage/XmlDepthGuard.h"
 
 namespace {
 
 constexpr char16_t kSkinInfoName[] = u"skininfo-ver2.0.xml";
-// The parser recurses once per nesting level; a document nested deeper than this is refused
-// before it is parsed.
-constexpr int kMaxXmlDepth = 256;
-
-// Skips from p to just past the next occurrence of end (to the text's end when there is none).
-const char* SkipPast(const char* p, const char* end) {
-  const char* found = std::strstr(p, end);
-  return found ? found + std::strlen(end) : p + std::strlen(p);
-}
-
-// An upper bound of the element nesting of a text: comments, sections, declarations and
-// instructions are skipped, quoted attribute values are stepped over, and only a real end tag
-// or an empty-element tag closes a level.
-int EstimateXmlDepth(const char* text) {
-  int depth = 0;
-  int deepest = 0;
-  const char* p = text;
-  while (*p) {
-    if (*p != '<') {
-      ++p;
-    } else if (std::strncmp(p, "<!--", 4) == 0) {
-      p = SkipPast(p + 4, "-->");
-    } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
-      p = SkipPast(p + 9, "]]>");
-    } else if (p[1] == '?') {
-      p = SkipPast(p + 2, "?>");
-    } else if (p[1] == '!' || p[1] == '/') {
-      if (p[1] == '/') depth = std::max(0, depth - 1);
-      p = SkipPast(p + 2, ">");
-    } else {
-      deepest = std::max(deepest, ++depth);
-      char quote = 0;
-      for (++p; *p && (quote || *p != '>'); ++p) {
-        if (quote && *p == quote) {
-          quote = 0;
-        } else if (!quote && (*p == '"' || *p == '\'')) {
-          quote = *p;
-        }
-      }
-      if (*p == '>' && p[-1] == '/') depth = std::max(0, depth - 1);
-      if (*p) ++p;
-    }
-  }
-  return deepest;
-}
-
 // The attribute's value in UTF-16; null when absent.
 std::unique_ptr<std::u16string> Attribute(const TiXmlElement* element, const char* name) {
   const char* value = element->Attribute(name);
@@ -103,7 +57,7 @@ BOOL CSkinFileInfoXml::GetSkinFileInformation(SkinFileInfo* info, CSkinFileMgr* 
   BOOL result = FALSE;
   if (data && size > 0) {
     const char* text = static_cast<const char*>(data);  // two zero bytes follow the content
-    if (EstimateXmlDepth(text) <= kMaxXmlDepth) {
+    if (IsXmlDepthAcceptable(text)) {
       TiXmlDocument document;
       document.Parse(text, nullptr, TIXML_ENCODING_UTF8);
       if (!document.Error()) result = GetSkinFileInformation(&document, info);
