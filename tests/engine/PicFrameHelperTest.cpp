@@ -53,6 +53,22 @@ TEST(ZvPicFrameHelper, StripIsCutIntoFourFramesForBothSets) {
   ExpectFrames(helper.GetNoPhotoSet());
 }
 
+TEST(ZvPicFrameHelper, BuiltInStripGivesFourButtonFrames) {
+  CZvPicFrameHelper helper;
+  helper.SetModule(GetBuiltinResourceTable());
+  ASSERT_EQ(helper.LoadImages(), 1);
+  for (StateImageSet* set : {helper.GetPhotoSet(), helper.GetNoPhotoSet()}) {
+    for (int k = 0; k < 4; ++k) {
+      ASSERT_NE(set->images[k], nullptr) << k;
+      EXPECT_EQ(set->images[k]->GetWidth(), 18u);
+      EXPECT_EQ(set->images[k]->GetHeight(), 19u);
+    }
+    SIZE size{};
+    ASSERT_TRUE(set->GetImageSize(&size));
+    EXPECT_EQ(size.cx, 18);
+  }
+}
+
 TEST(ZvPicFrameHelper, MissingOrBrokenStripLeavesSetsEmpty) {
   sprite_test::TestModule broken;
   broken.Add(kPicFrameButtonResourceId, {1, 2, 3, 4});
