@@ -58,6 +58,8 @@ class CUSprite {
   UKeypadFont& GetWantedFont() { return wanted_; }
   const UKeypadFont& GetCurrentFont() const { return current_; }
   HFONT GetFont() const { return font_; }
+  // The last rendered picture (null before the first Render and after a rebuild).
+  CMemDIBSprite* GetCanvas() const { return canvas_.get(); }
   const SIZE& GetLabelSize(int key) const { return labelSizes_[key]; }
 
  private:
