@@ -161,16 +161,7 @@ class Pipeline {
     }
   }
 
-  BYTE IndexAt(const BYTE* row, int x) const {
-    switch (image_.GetBpp()) {
-      case 8:
-        return row[x];
-      case 4:
-        return static_cast<BYTE>((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
-      default:
-        return static_cast<BYTE>((row[x >> 3] >> (7 - (x & 7))) & 1);
-    }
-  }
+  BYTE IndexAt(const BYTE* row, int x) const { return CxImage::IndexInRow(row, image_.GetBpp(), x); }
 
   const CxImage& image_;
   const Target& target_;

@@ -216,15 +216,7 @@ BYTE CxImage::GetPixelIndex(LONG x, LONG y) const {
       y >= static_cast<LONG>(height_)) {
     return 0;
   }
-  const BYTE* row = pixels_.get() + static_cast<size_t>(rowBytes_) * static_cast<DWORD>(y);
-  switch (bpp_) {
-    case 8:
-      return row[x];
-    case 4:
-      return static_cast<BYTE>((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
-    default:
-      return static_cast<BYTE>((row[x >> 3] >> (7 - (x & 7))) & 1);
-  }
+  return IndexInRow(pixels_.get() + static_cast<size_t>(rowBytes_) * static_cast<DWORD>(y), bpp_, x);
 }
 
 void CxImage::SetPixelIndex(LONG x, LONG y, BYTE index) {

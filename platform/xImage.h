@@ -104,6 +104,12 @@ class CxImage {
   BYTE GetNearestIndex(ImageColor colour) const;
   // Palette index at (x, y); 0 outside or for 24-bit pictures.
   BYTE GetPixelIndex(LONG x, LONG y) const;
+  // The index at column x of a stored row of 1, 4 or 8 bits per pixel (no bounds check).
+  static BYTE IndexInRow(const BYTE* row, DWORD bpp, LONG x) {
+    if (bpp == 8) return row[x];
+    if (bpp == 4) return static_cast<BYTE>((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
+    return static_cast<BYTE>((row[x >> 3] >> (7 - (x & 7))) & 1);
+  }
   void SetPixelIndex(LONG x, LONG y, BYTE index);
 
   // ---- Pixel colours ----
