@@ -55,6 +55,14 @@ inline void AlphaOver(uint8_t* d, const uint8_t* s) {
     d[3] = static_cast<uint8_t>(sa);
     return;
   }
+  if (da == 255) {  // ao is 255: a constant divisor the compiler turns into a multiplication
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t dc = d[c];
+      d[c] = static_cast<uint8_t>(((s[c] * sa + dc * 255) * 256 - dc * 255 * sa) / (255u * 256u));
+    }
+    d[3] = 255;
+    return;
+  }
   const uint32_t ao = da + sa - (da * sa) / 255;
   const uint32_t divisor = ao * 256;
   for (int c = 0; c < 3; ++c) {

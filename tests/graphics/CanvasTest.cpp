@@ -140,6 +140,25 @@ TEST(CanvasBlit, CombinesOnePixelInEachMode) {
   }
 }
 
+TEST(CanvasBlit, AlphaOverFastPathsMatchTheGeneralRule) {
+  auto source = Canvas(1, 1);
+  auto destination = Canvas(1, 1);
+  for (unsigned sa : {1u, 2u, 64u, 127u, 128u, 200u, 254u}) {
+    for (unsigned da : {0u, 1u, 100u, 254u, 255u}) {
+      for (unsigned sc : {0u, 77u, 255u}) {
+        for (unsigned dc : {0u, 130u, 255u}) {
+          Put(source.get(), 0, 0, Pixel{sc, sc, sc, sa});
+          Put(destination.get(), 0, 0, Pixel{dc, dc, dc, da});
+          CMemDIBSprite::AlphaBlendStretch(destination.get(), source.get(), 1, RECT{0, 0, 1, 1}, RECT{0, 0, 1, 1});
+          const unsigned ao = da + sa - da * sa / 255;
+          const unsigned c = ((sc * sa + dc * da) * 256 - dc * da * sa) / (ao * 256);
+          ASSERT_EQ(At(destination.get(), 0, 0), (Pixel{c, c, c, ao})) << sa << " over " << da << " " << sc << "/" << dc;
+        }
+      }
+    }
+  }
+}
+
 TEST(CanvasBlit, EnlargedRowsAreAnchoredAtTheBottom) {
   auto source = Numbered(1, 3);
   auto destination = Canvas(1, 7);
