@@ -56,6 +56,31 @@ TEST(PreviewHost, MissingLibraryIsReported) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(PreviewHost, DrawsTheBuiltInSkinAndReportsAFailedSkin) {
+  struct Case {
+    std::string skin;
+    const char* line;
+    const char* style;
+  };
+  const Case cases[] = {
+      {"", "skin: none given, the built-in skin was drawn", "united"},
+      {"/nonexistent/blue.skn", "skin: /nonexistent/blue.skn could not be used, the built-in skin was drawn instead",
+       "divided"},
+  };
+  for (const Case& c : cases) {
+    const auto dir = TempDir("builtin");
+    std::string out;
+    std::string args = std::string("--lib ") + SKNENG_LIBRARY_FILE + " --out " + dir.string() + " --style " + c.style;
+    if (!c.skin.empty()) args += " --skin " + c.skin;
+    EXPECT_EQ(RunHost(args, &out), 0) << out;
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    for (const char* name : {"skin.png", "status.png", "compcand.png"}) {
+      EXPECT_GT(std::filesystem::file_size(dir / name), 8u) << name;
+    }
+    std::filesystem::remove_all(dir);
+  }
+}
+
 TEST(PreviewHost, HelpExitsCleanly) {
   std::string out;
   EXPECT_EQ(RunHost("--help", &out), 0);
