@@ -19,13 +19,6 @@ int Height(const RECT& r) { return r.bottom - r.top; }
 
 bool HasArea(const RECT& r) { return Width(r) > 0 && Height(r) > 0; }
 
-void Offset(RECT* r, int dx, int dy) {
-  r->left += dx;
-  r->right += dx;
-  r->top += dy;
-  r->bottom += dy;
-}
-
 bool Inside(const RECT& inner, const RECT& outer) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
          inner.bottom <= outer.bottom;
@@ -35,7 +28,7 @@ bool Inside(const RECT& inner, const RECT& outer) {
 void ClampAndFollow(RECT* rect, RECT* follower, const RECT& bounds) {
   RECT before = *rect;
   ClampRectIntoRect(rect, nullptr, bounds);
-  Offset(follower, rect->left - before.left, rect->top - before.top);
+  OffsetRect(follower, rect->left - before.left, rect->top - before.top);
 }
 
 // Truncation toward zero, saturating at the 32-bit range.
@@ -64,8 +57,8 @@ void AlignColumns(const List& items, int labelsShown) {
       if (shift <= 0) continue;
       int rowEnd = std::min(count, (i / kGridColumns + 1) * kGridColumns);
       for (int j = i; j < rowEnd; ++j) {
-        if (labelsShown) Offset(&items[j]->labelRect, shift, 0);
-        Offset(&items[j]->textRect, shift, 0);
+        if (labelsShown) OffsetRect(&items[j]->labelRect, shift, 0);
+        OffsetRect(&items[j]->textRect, shift, 0);
       }
     }
   }
@@ -85,8 +78,8 @@ void AlignRows(const List& items, int labelsShown) {
     for (int i = rowStart; i < rowEnd; ++i) {
       RECT& label = items[i]->labelRect;
       RECT& text = items[i]->textRect;
-      if (labelsShown) Offset(&label, 0, rowBottom - label.bottom);
-      Offset(&text, 0, rowBottom - text.bottom);
+      if (labelsShown) OffsetRect(&label, 0, rowBottom - label.bottom);
+      OffsetRect(&text, 0, rowBottom - text.bottom);
       if (labelsShown && Height(label) > Height(text)) {
         int textHeight = Height(text);
         text.top = (label.top + label.bottom - textHeight) / 2;
@@ -149,15 +142,15 @@ void PlaceCompCandUnite(RECT* comp, RECT* cand, const RECT& unionRect, const REC
   if (!moved) return;
   int dx = placed.left - unionRect.left;
   int dy = placed.top - unionRect.top;
-  Offset(comp, dx, dy);
-  Offset(cand, dx, dy);
+  OffsetRect(comp, dx, dy);
+  OffsetRect(cand, dx, dy);
   if (keep != 0 || caretLineHeight == -1) return;
   const int lineTop = caretLineBottom - caretLineHeight;
   if (placed.top - offsetY < caretLineBottom && cand->bottom - offsetY >= lineTop) {
     // The windows reach into the caret line: put the union right above it.
     int shift = lineTop - comp->top - Height(unionRect);
-    Offset(cand, 0, shift);
-    Offset(comp, 0, shift);
+    OffsetRect(cand, 0, shift);
+    OffsetRect(comp, 0, shift);
   }
 }
 
@@ -169,7 +162,7 @@ void PlaceCompCandDivide(RECT* comp, RECT* cand, int* placement, const RECT& uni
         ClampAndFollow(comp, cand, work);
         ClampRectIntoRect(cand, nullptr, RECT{comp->right, work.top, work.right, work.bottom});
         if (cand->right > work.right && comp->left - work.left > Width(*cand)) {
-          Offset(cand, comp->left - cand->right, 0);
+          OffsetRect(cand, comp->left - cand->right, 0);
           *placement = CandPlacementLeft;
         }
         break;
@@ -180,7 +173,7 @@ void PlaceCompCandDivide(RECT* comp, RECT* cand, int* placement, const RECT& uni
         ClampAndFollow(comp, cand, work);
         ClampRectIntoRect(cand, nullptr, RECT{work.left, comp->bottom, work.right, work.bottom});
         if (cand->bottom > work.bottom && comp->top - work.top > Height(*cand)) {
-          Offset(cand, 0, comp->top - cand->bottom);
+          OffsetRect(cand, 0, comp->top - cand->bottom);
           *placement = CandPlacementAbove;
         }
         break;
@@ -192,13 +185,13 @@ void PlaceCompCandDivide(RECT* comp, RECT* cand, int* placement, const RECT& uni
     if (comp->top - offsetY >= caretLineBottom && cand->top - offsetY >= caretLineBottom) return;
     if (comp->bottom - offsetY >= lineTop || cand->bottom - offsetY >= lineTop) {
       int shift = lineTop - comp->bottom;
-      Offset(comp, 0, shift);
-      Offset(cand, 0, shift);
+      OffsetRect(comp, 0, shift);
+      OffsetRect(cand, 0, shift);
     }
     return;
   }
   if (comp->top - offsetY < caretLineBottom && comp->bottom - offsetY >= lineTop) {
-    Offset(comp, 0, lineTop - comp->bottom);
+    OffsetRect(comp, 0, lineTop - comp->bottom);
   }
 }
 
@@ -234,22 +227,29 @@ int PlaceWindowInWorkArea(const RECT& margins, MonitorWorkAreas* areas, POINT* o
   return 1;
 }
 
+void OffsetRect(RECT* rect, int dx, int dy) {
+  rect->left += dx;
+  rect->right += dx;
+  rect->top += dy;
+  rect->bottom += dy;
+}
+
 void ClampRectIntoRect(RECT* rect, int* moved, const RECT& bounds) {
   int anyMove = 0;
   if (rect->right > bounds.right) {
-    Offset(rect, bounds.right - rect->right, 0);
+    OffsetRect(rect, bounds.right - rect->right, 0);
     anyMove = 1;
   }
   if (rect->bottom > bounds.bottom) {
-    Offset(rect, 0, bounds.bottom - rect->bottom);
+    OffsetRect(rect, 0, bounds.bottom - rect->bottom);
     anyMove = 1;
   }
   if (rect->left < bounds.left) {
-    Offset(rect, bounds.left - rect->left, 0);
+    OffsetRect(rect, bounds.left - rect->left, 0);
     anyMove = 1;
   }
   if (rect->top < bounds.top) {
-    Offset(rect, 0, bounds.top - rect->top);
+    OffsetRect(rect, 0, bounds.top - rect->top);
     anyMove = 1;
   }
   if (moved) *moved = anyMove;

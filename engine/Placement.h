@@ -58,6 +58,9 @@ int PlaceWindowInWorkArea(const RECT& margins, MonitorWorkAreas* areas, POINT* o
 // whether it moved. A rect larger than bounds ends on bounds' left and top.
 void ClampRectIntoRect(RECT* rect, int* moved, const RECT& bounds);
 
+// Moves rect by (dx, dy).
+void OffsetRect(RECT* rect, int dx, int dy);
+
 // Fits content (contentWidth x contentHeight) into a box without enlarging it, centred; 1 when
 // out has a non-zero width and height.
 BOOL FitRectKeepAspect(RECT* out, int boxWidth, int boxHeight, int contentWidth, int contentHeight);

@@ -4,16 +4,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/Placement.h"
 #include "graphics/MemDIBSprite.h"
 
 namespace {
-
-void Offset(RECT* r, int dx, int dy) {
-  r->left += dx;
-  r->right += dx;
-  r->top += dy;
-  r->bottom += dy;
-}
 
 RECT Intersection(const RECT& a, const RECT& b) {
   RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
@@ -104,8 +98,8 @@ std::unique_ptr<CMemDIBSprite> ComposeCompCand(CMemDIBSprite* comp, const RECT& 
   // The union then starts at (0, 0).
   const int dx = -std::min(a.left, b.left);
   const int dy = -std::min(a.top, b.top);
-  Offset(&a, dx, dy);
-  Offset(&b, dx, dy);
+  OffsetRect(&a, dx, dy);
+  OffsetRect(&b, dx, dy);
   const int width = CanvasSize(std::max<int64_t>(a.right, b.right));
   const int height = CanvasSize(std::max<int64_t>(a.bottom, b.bottom));
 
