@@ -1,12 +1,13 @@
 #include "platform/Launcher.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <thread>
+#include <cstdint>
 
 extern char** environ;
 
@@ -27,13 +28,29 @@ bool IsUnreserved(unsigned char c) {
          c == '.' || c == '_' || c == '~';
 }
 
-// Waits for the child on a thread of its own so that nobody blocks on it.
+void* WaitForChild(void* argument) {
+  const pid_t pid = static_cast<pid_t>(reinterpret_cast<intptr_t>(argument));
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return nullptr;
+}
+
+// Waits for the child on a detached thread of its own so that nobody blocks on it. Should no
+// thread be available, the child is collected only if it has already ended: the caller is never
+// made to wait.
 void ReapDetached(pid_t pid) {
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) == 0) {
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    void* argument = reinterpret_cast<void*>(static_cast<intptr_t>(pid));
+    const int created = pthread_create(&thread, &attributes, WaitForChild, argument);
+    pthread_attr_destroy(&attributes);
+    if (created == 0) return;
+  }
+  int status = 0;
+  waitpid(pid, &status, WNOHANG);
 }
 
 }  // namespace
@@ -74,6 +91,8 @@ bool Launcher::OpenWebAddress(const std::string& address) {
   for (int fd = 0; fd <= 2; ++fd) {
     posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
   }
+  // The opener inherits none of the host's other descriptors.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   std::string program = program_;
   std::string argument = address;
   char* argv[] = {program.data(), argument.data(), nullptr};

@@ -111,7 +111,8 @@ TEST(LauncherTest, AcceptsOnlyWebAddresses) {
 }
 
 // Runs a small recorder program in place of the desktop opener: the address must arrive as one
-// argument, unchanged, and the program must be reaped without the caller waiting.
+// argument, unchanged, no other descriptor of the host may reach it, and the program must be
+// reaped without the caller waiting.
 TEST(LauncherTest, PassesTheAddressAsOneArgumentAndLeavesNoZombie) {
   char dir[] = "/tmp/launcher-test-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
@@ -119,8 +120,14 @@ TEST(LauncherTest, PassesTheAddressAsOneArgumentAndLeavesNoZombie) {
   const std::string program = std::string(dir) + "/recorder";
   {
     std::ofstream script(program);
-    script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > " << out << ".part && mv " << out << ".part " << out << "\n";
+    script << "#!/bin/sh\ninherited=no\n[ -e /proc/$$/fd/50 ] && inherited=yes\n"
+           << "printf '%s|%s|%s' \"$#\" \"$inherited\" \"$1\" > " << out << ".part && mv " << out << ".part " << out
+           << "\n";
   }
+  // A descriptor of the host that the opener must not inherit.
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  ASSERT_EQ(dup2(pipeEnds[0], 50), 50);
   ASSERT_EQ(chmod(program.c_str(), 0700), 0);
   const std::string address = "https://host/cgi-bin/zvidjump.so?id=$(touch%20x);a'b\"c`d`";
   Launcher launcher(program);
@@ -133,7 +140,10 @@ TEST(LauncherTest, PassesTheAddressAsOneArgumentAndLeavesNoZombie) {
     text << in.rdbuf();
     recorded = text.str();
   }
-  EXPECT_EQ(recorded, "1|" + address);
+  EXPECT_EQ(recorded, "1|no|" + address);
+  close(50);
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
   // The reaper collects the child: soon no child of ours is left to wait for.
   bool reaped = false;
   for (int i = 0; i < 200 && !reaped; ++i) {
