@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "engine/MonitorWorkAreas.h"
@@ -185,6 +186,8 @@ TEST(PlacementTest, FitRectKeepAspect) {
       {-5, 50, 40, 20, {0, 0, 0, 0}, 0},
       {1000, 2, 1000, 1000, {499, 0, 501, 2}, 1},  // tall content in a flat box
       {3, 1000, 1000, 1, {0, 499, 3, 499}, 0},  // height rounds to nothing
+      // Negative heights pass the checks; the scaled edges saturate instead of overflowing.
+      {1, -2000000000, 2000000000, -1, {INT32_MIN, 0, INT32_MAX, -2000000000}, 1},
   };
   for (const Case& c : cases) {
     RECT out{-1, -1, -1, -1};
