@@ -26,6 +26,7 @@ constexpr int32_t kMaxPpem = 1000;
 constexpr int32_t kDefaultCellHeight = 16;
 constexpr size_t kMaxFaces = 24;
 constexpr size_t kMaxGlyphsPerFace = 4096;
+constexpr size_t kMaxGlyphBytesPerFace = size_t{8} << 20;
 constexpr size_t kMaxFallbackFaces = 8;
 constexpr size_t kMaxFallbackCodes = 4096;
 
@@ -134,6 +135,7 @@ class FreeTypeFace : public TextFace {
   std::unordered_map<char32_t, const Fallback*> fallbackFor_;
   bool boldWanted_ = false;
   std::unordered_map<char32_t, CachedGlyph> glyphs_;
+  size_t glyphBytes_ = 0;
   TextGlyph empty_;
 };
 
@@ -244,7 +246,8 @@ std::shared_ptr<TextFace> FreeTypeBackend::Create(const LOGFONTW& font) {
     PatternPtr match(FcFontMatch(nullptr, query.get(), &result));
     if (match) resolved = Describe(match.get());
   }
-  const int32_t fallbackPpem = std::clamp<int32_t>(font.lfHeight < 0 ? -font.lfHeight : kDefaultCellHeight, 1, kMaxPpem);
+  const int64_t height = font.lfHeight;
+  const int32_t fallbackPpem = static_cast<int32_t>(std::clamp<int64_t>(height < 0 ? -height : kDefaultCellHeight, 1, kMaxPpem));
   FT_Face face = OpenFile(resolved.file, resolved.index, fallbackPpem);
   if (face == nullptr) return std::make_shared<NullFace>(fallbackPpem);
   const int32_t ppem = PpemFor(face, font.lfHeight);
@@ -397,12 +400,16 @@ const TextGlyph& FreeTypeFace::Glyph(char32_t code) {
   std::lock_guard<std::mutex> lock(backend_->Mutex());
   auto it = glyphs_.find(code);
   if (it != glyphs_.end()) return it->second.glyph;
-  if (glyphs_.size() >= kMaxGlyphsPerFace) glyphs_.clear();
+  if (glyphs_.size() >= kMaxGlyphsPerFace || glyphBytes_ >= kMaxGlyphBytesPerFace) {
+    glyphs_.clear();
+    glyphBytes_ = 0;
+  }
   CachedGlyph& entry = glyphs_[code];
   FT_UInt index = 0;
   bool embolden = false;
   FT_Face face = FaceFor(code, &index, &embolden);
   Render(face, index, embolden, &entry);
+  glyphBytes_ += entry.coverage.size();
   entry.glyph.coverage = entry.coverage.empty() ? nullptr : entry.coverage.data();
   return entry.glyph;
 }

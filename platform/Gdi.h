@@ -192,6 +192,7 @@ int GetObjectW(HGDIOBJ object, int size, void* out);
 
 COLORREF SetTextColor(HDC dc, COLORREF colour);  // returns the previous colour
 COLORREF GetTextColor(HDC dc);
+// The background mode is kept and reported; text never fills its background in either mode.
 int SetBkMode(HDC dc, int mode);  // returns the previous mode, 0 for an unknown one
 int GetBkMode(HDC dc);
 

@@ -91,6 +91,15 @@ TEST_F(FreeTypeText, CellHeightsGiveLinesOfThatHeight) {
   }
 }
 
+TEST_F(FreeTypeText, ExtremeHeightsAreLimited) {
+  for (LONG height : {INT32_MIN, -100000, -1, 1, 100000, INT32_MAX}) {
+    const auto face = CurrentTextBackend().OpenFace(Named(u"宋体", height));
+    EXPECT_GT(face->LineHeight(), 0);
+    EXPECT_LE(face->LineHeight(), 2000);
+    EXPECT_LE(face->Glyph(u'中').rows, 2000);
+  }
+}
+
 TEST_F(FreeTypeText, ChineseDrawsRealGlyphsInEveryFace) {
   for (const char16_t* name : {u"宋体", u"Arial", u"NoSuchFamilyAtAll"}) {
     for (LONG height : {-12, -16}) {
