@@ -10,9 +10,18 @@
 
 namespace {
 
+// A leak-checker suppression for fontconfig's own configuration, which it keeps for the life of
+// the process (sanitizer builds only read it).
+std::string FontconfigSuppression() {
+  const auto path = std::filesystem::temp_directory_path() / "skneng_preview_lsan.supp";
+  std::ofstream(path) << "leak:libfontconfig.so\n";
+  return path.string();
+}
+
 // Runs the preview host with the given arguments; returns its exit code and its output.
 int RunHost(const std::string& args, std::string* output) {
-  const std::string command = std::string(SKNENG_PREVIEW_EXE) + " " + args + " 2>&1";
+  const std::string command = "LSAN_OPTIONS=suppressions=" + FontconfigSuppression() + " " +
+                              std::string(SKNENG_PREVIEW_EXE) + " " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return -1;
   char buffer[512];

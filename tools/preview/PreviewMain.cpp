@@ -96,7 +96,10 @@ int Run(const preview::Options& options) {
   if (!PrepareOutput(options.outDir)) return preview::kExitBadOutput;
   Library lib;
   const std::string libraryPath = options.library.empty() ? SKNENG_DEFAULT_LIBRARY : options.library;
-  if (!OpenLibrary(libraryPath, &lib)) return preview::kExitBadLibrary;
+  if (!OpenLibrary(libraryPath, &lib)) {
+    if (lib.handle != nullptr) dlclose(lib.handle);
+    return preview::kExitBadLibrary;
+  }
 
   lib.setDisplayStyle(options.style, options.subStyle);
   if (options.skinPath.empty()) {
@@ -140,7 +143,8 @@ int Run(const preview::Options& options) {
   } else {
     std::printf("skin: %s could not be used, the built-in skin was drawn instead\n", options.skinPath.c_str());
   }
-  // The library is left loaded: its unload runs when the process ends.
+  // Every picture is deleted by now: unloading detaches the library and frees its engine.
+  dlclose(lib.handle);
   if (!ok) return preview::kExitBadOutput;
   if (written == 0) {
     std::fprintf(stderr, "skneng_preview: the library made no picture\n");
