@@ -12,6 +12,7 @@
 #include "platform/WinString.h"
 #include "storage/PackageFormat.h"
 #include "tests/storage/StorageTestSupport.h"
+#include "tests/support/PackageCorrupter.h"
 
 extern char** environ;
 
@@ -221,6 +222,40 @@ TEST(SkinFileMgr, BuffersAreHandedOutSeparatelyAndGivenBack) {
   EXPECT_EQ(files.HandedOutCount(), 1u);
   files.Close();
   EXPECT_EQ(files.HandedOutCount(), 0u);
+}
+
+// Broken packages open (the file exists) and then give nothing for the damaged parts.
+TEST(SkinFileMgr, BrokenPackagesFailCleanly) {
+  using namespace testsupport;
+  CompoundFileWriter writer({3, true, 4, true});
+  writer.AddFile(u"skininfo-ver2.0.xml", "<R/>");
+  writer.AddFile(u"img\\big.png", Pattern(10000, 1));
+  BuiltPackage good = writer.Build();
+  const uint32_t payload = static_cast<uint32_t>(good.bytes.size() - 280);
+  struct Case {
+    const char* what;
+    BuiltPackage package;
+    bool infoReads;  // whether the undamaged document still reads
+  } cases[] = {
+      {"chain loops", LoopStreamChain(good, u"img\\big.png"), true},
+      {"chain leaves the file", ChainLeavesFile(good, u"img\\big.png"), true},
+      {"size 0xFFFFFFFF", SetStreamSize(good, u"img\\big.png", 0xFFFFFFFFu), true},
+      {"entry points to itself", EntryPointsToItself(good, u"img"), false},
+      {"payload length one short", SetContainerLengths(good, 4, payload - 1), false},
+      {"extra length one long", SetContainerLengths(good, 5, payload), false},
+      {"lengths add up modulo 2^32", SetContainerLengths(good, 0xFFFFFFFFu, payload + 1), false},
+      {"truncated header", TruncateTo(good, 280 + 100), false},
+      {"truncated in the middle", TruncateTo(good, good.bytes.size() - 512), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("broken.skn", c.package.bytes);
+    CSkinFileMgr files;
+    ASSERT_TRUE(files.Open(1, dir.Engine().c_str(), u"broken.skn"));
+    EXPECT_EQ(Alloc(files, u"img", u"big.png"), "<fail>");
+    EXPECT_EQ(Alloc(files, nullptr, u"skininfo-ver2.0.xml"), c.infoReads ? "<R/>" : "<fail>");
+  }
 }
 
 // ---- Packages written by libgsf's command-line tool, an implementation nobody here wrote.
