@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,65 @@ TEST(DefaultSkinXmlTest, BuiltInDocumentIsUtf8WithByteOrderMark) {
   EXPECT_EQ(bytes[0], 0xEF);
   EXPECT_EQ(bytes[1], 0xBB);
   EXPECT_EQ(bytes[2], 0xBF);
+}
+
+// Attributes whose value equals the reader's default (a zero margin, a bold flag of 0) would not
+// show a misspelt name in the parsed values, so the document's own structure is compared too.
+TEST(DefaultSkinXmlTest, BuiltInDocumentHasTheExactStructure) {
+  HMODULE module = GetBuiltinResourceTable();
+  HRSRC resource = FindResource(module, kDefaultSkinXmlId, "XML_FILE");
+  ASSERT_NE(resource, nullptr);
+  const std::string text(static_cast<const char*>(LoadResource(module, resource)), SizeofResource(module, resource));
+  TiXmlDocument document;
+  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  ASSERT_FALSE(document.Error()) << document.ErrorDesc();
+  const TiXmlDeclaration* declaration = document.FirstChild() ? document.FirstChild()->ToDeclaration() : nullptr;
+  ASSERT_NE(declaration, nullptr);
+  EXPECT_STREQ(declaration->Version(), "1.0");
+  EXPECT_STREQ(declaration->Encoding(), "utf-8");
+
+  // Element name, attribute names and values in order, children indented by depth.
+  std::string outline;
+  std::function<void(const TiXmlElement*, int)> walk = [&](const TiXmlElement* e, int depth) {
+    outline += std::string(depth * 2, ' ') + e->ValueStr();
+    for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
+      outline += std::string(" ") + a->Name() + "=" + a->Value();
+    }
+    outline += "\n";
+    for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) walk(c, depth + 1);
+  };
+  const TiXmlElement* root = document.RootElement();
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(root->Attribute("name"), nullptr);
+  for (const TiXmlElement* c = root->FirstChildElement(); c; c = c->NextSiblingElement()) walk(c, 0);
+  const std::string colors =
+      "    MEMBER name=color value=0xeacdb0 alpha=242\n    MEMBER name=color value=0xeacdb0 alpha=248\n"
+      "    MEMBER name=color value=0xeacdb0 alpha=255\n    MEMBER name=color value=0xd0a881 alpha=255\n"
+      "    MEMBER name=color value=0xffffff alpha=255\n";
+  const std::string expected =
+      "STATUS_BAR\n"
+      "  MEMBER name=button_layout btnleftmrgin=28 btntopmargin=3 btnbetweenMargin=0 bkleftmrgin=28 bktopmrgin=0 "
+      "bkrightmargin=7 bkbottommrgin=0\n"
+      "COMP_CAND\n"
+      "  MEMBER name=comp_font chfont_name=宋体 chfont_size=12 chfont_bold=0 enfont_name=Arial enfont_size=12 "
+      "enfont_bold=1 normal_color=0x333333 halfselect_color=0x006f22\n"
+      "  MEMBER name=cand_font candfont_name=宋体 candfont_size=12 candfont_bold=0 normal_color=0x333333 "
+      "halfselect_color=0x974e19\n"
+      "  MEMBER name=comp_text_margin\n    MEMBER name=textmairgin left=10 top=4 right=10 bottom=4\n"
+      "  MEMBER name=cand_text_margin\n    MEMBER name=textmairgin left=10 top=4 right=10 bottom=4\n"
+      "  MEMBER name=cursor\n    MEMBER name=color value=0xb66d32 alpha=255\n"
+      "  MEMBER name=comp_ground_color\n    MEMBER name=color value=0xf3f3f3 alpha=255\n"
+      "  MEMBER name=cand_ground_color\n    MEMBER name=color value=0xf3f3f3 alpha=255\n"
+      "  MEMBER name=comp_border\n"
+      "    MEMBER name=fillet lefttopfillet=1 righttopfillet=1 leftbottomfillet=1 rightbottomfillet=1\n" +
+      colors +
+      "  MEMBER name=cand_border\n"
+      "    MEMBER name=fillet lefttopfillet=0 righttopfillet=0 leftbottomfillet=1 rightbottomfillet=1\n" +
+      colors +
+      "  MEMBER name=segmentation_line leftmargin=6 rightmargin=6\n"
+      "    MEMBER name=color value=0xcdbbb0 alpha=255\n    MEMBER name=color value=0xffffff alpha=255\n"
+      "  MEMBER name=page_button right_margin=13 between_margin=4\n";
+  EXPECT_EQ(outline, expected);
 }
 
 TEST(DefaultSkinXmlTest, FirstRequestParsesAndLaterOnesReuseTheParse) {
