@@ -373,22 +373,28 @@ void FreeTypeFace::Render(FT_Face face, FT_UInt index, bool embolden, CachedGlyp
         converted.buffer[i] = converted.buffer[i] ? 255 : 0;
       }
     }
-    if (embolden && slot->format == FT_GLYPH_FORMAT_BITMAP) FT_Bitmap_Embolden(backend_->Library(), &converted, 64, 0);
     bitmap = &converted;
   }
   const int32_t width = static_cast<int32_t>(bitmap->width);
   const int32_t rows = static_cast<int32_t>(bitmap->rows);
   if (width > 0 && rows > 0 && bitmap->buffer != nullptr) {
-    out->coverage.resize(static_cast<size_t>(width) * static_cast<size_t>(rows));
+    // A bitmap glyph is made bolder by smearing it one pixel to the right.
+    const bool smear = embolden && slot->format == FT_GLYPH_FORMAT_BITMAP;
+    const int32_t outWidth = width + (smear ? 1 : 0);
+    out->coverage.assign(static_cast<size_t>(outWidth) * static_cast<size_t>(rows), 0);
     const int pitch = bitmap->pitch;
     for (int32_t y = 0; y < rows; ++y) {
       const int32_t storedRow = pitch >= 0 ? y : rows - 1 - y;
-      std::memcpy(out->coverage.data() + static_cast<size_t>(y) * width,
-                  bitmap->buffer + static_cast<ptrdiff_t>(storedRow) * std::abs(pitch), static_cast<size_t>(width));
+      const uint8_t* in = bitmap->buffer + static_cast<ptrdiff_t>(storedRow) * std::abs(pitch);
+      uint8_t* row = out->coverage.data() + static_cast<size_t>(y) * outWidth;
+      std::memcpy(row, in, static_cast<size_t>(width));
+      if (smear) {
+        for (int32_t x = 0; x < width; ++x) row[x + 1] = std::max(row[x + 1], in[x]);
+      }
     }
-    out->glyph.width = width;
+    out->glyph.width = outWidth;
     out->glyph.rows = rows;
-    out->glyph.pitch = width;
+    out->glyph.pitch = outWidth;
     out->glyph.left = slot->bitmap_left;
     out->glyph.top = slot->bitmap_top;
     out->glyph.coverage = out->coverage.data();

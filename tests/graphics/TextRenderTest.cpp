@@ -1,4 +1,4 @@
-// Real text on canvases: a sample of Chinese and Latin lines at 9, 12 and 16 points is drawn with
+// Real text on canvases: a sample of Chinese and Latin lines at 9, 12 and 16 points (and bold) is drawn with
 // the FreeType backend and written to text_sample.png in the test's temporary folder, to look at.
 #include <gtest/gtest.h>
 
@@ -32,20 +32,25 @@ class RealText : public ::testing::Test {
 };
 
 TEST_F(RealText, SampleLinesAtThreeSizes) {
-  const int points[] = {9, 12, 16};
+  struct Line {
+    int points;
+    BOOL bold;
+  };
+  const Line lines[] = {{9, 0}, {12, 0}, {12, 1}, {16, 0}, {16, 1}};
   const char16_t* faces[] = {u"宋体", u"Arial"};
   const char16_t* text = u"Havrel中文字型示范 ABCabc+-=123*~ 候选窗口";
   CMemDIBSprite canvas;
-  ASSERT_TRUE(canvas.CreateCanvas(1200, 250));
+  ASSERT_TRUE(canvas.CreateCanvas(1200, 300));
   // Left half: over an opaque white background. Right half: on a transparent canvas, then
   // flattened over white, to show the alpha repair.
   CMemDIBSprite::ClearCanvas(&canvas, 0xFFFFFFFFu);
   CMemDIBSprite transparent;
-  ASSERT_TRUE(transparent.CreateCanvas(600, 250));
+  ASSERT_TRUE(transparent.CreateCanvas(600, 300));
   int y = 4;
   for (const char16_t* face : faces) {
-    for (int size : points) {
-      HFONT font = CreateFontEx(size, face, 0, size == 16);
+    for (const Line& line : lines) {
+      const int size = line.points;
+      HFONT font = CreateFontEx(size, face, 0, line.bold);
       SIZE extent{};
       CMemDIBSprite::GetStrSize(canvas.GetCanvasDC(), &extent, text, font);
       EXPECT_GT(extent.cx, 0);
@@ -62,15 +67,15 @@ TEST_F(RealText, SampleLinesAtThreeSizes) {
     }
   }
   CMemDIBSprite::AlphaBlendWithColor(&transparent, 0xFFFFFFFFu);
-  CMemDIBSprite::AlphaBlendStretch(&canvas, &transparent, 2, RECT{600, 0, 1200, 250}, RECT{0, 0, 600, 250});
+  CMemDIBSprite::AlphaBlendStretch(&canvas, &transparent, 2, RECT{600, 0, 1200, 300}, RECT{0, 0, 600, 300});
   const std::string path = ::testing::TempDir() + "text_sample.png";
   ASSERT_TRUE(WritePng(path, &canvas));
   std::printf("sample written to %s\n", path.c_str());
   // The lines three times enlarged, opaque and repaired side by side.
   CMemDIBSprite zoom;
-  ASSERT_TRUE(zoom.CreateCanvas(1200, 750));
-  CMemDIBSprite::AlphaBlendStretch(&zoom, &canvas, 2, RECT{0, 0, 600, 750}, RECT{0, 0, 200, 250});
-  CMemDIBSprite::AlphaBlendStretch(&zoom, &canvas, 2, RECT{600, 0, 1200, 750}, RECT{600, 0, 800, 250});
+  ASSERT_TRUE(zoom.CreateCanvas(1200, 900));
+  CMemDIBSprite::AlphaBlendStretch(&zoom, &canvas, 2, RECT{0, 0, 600, 900}, RECT{0, 0, 200, 300});
+  CMemDIBSprite::AlphaBlendStretch(&zoom, &canvas, 2, RECT{600, 0, 1200, 900}, RECT{600, 0, 800, 300});
   ASSERT_TRUE(WritePng(::testing::TempDir() + "text_sample_zoom.png", &zoom));
 }
 
