@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LibraryAttach.h"
+#include "defaultskin/DefaultCompCand.h"
 #include "defaultskin/DefaultStatus.h"
 #include "engine/EngDataCache2.h"
 #include "engine/SkinEngGlobal.h"
@@ -58,6 +59,29 @@ TEST_F(EngineTest, BuiltinWindowsAreBuiltOnceAndKeptWhileNothingChanges) {
   Engine().LoadSkinFile(u"\\no\\such", u"skin.skn", 1, 0, 1);
   EXPECT_NE(Engine().GetDefaultStatus(), nullptr);
   EXPECT_EQ(GetSkinEngGlobal()->IsFellBack(), 1);
+}
+
+TEST_F(EngineTest, StyleChangeReappliesTheGlobalFontsToTheBuiltinWindows) {
+  Engine().LoadSkinFile(nullptr, nullptr, 1, 0, 1);
+  CDefaultCompCand* pair = Engine().GetDefaultCompCand();
+  ASSERT_NE(pair, nullptr);
+  const int globalSize = GetSkinEngGlobal()->GetCompFontRecord()->chineseSize;
+  auto compFontSize = [pair] {
+    int size = 0;
+    pair->GetCompFont(nullptr, nullptr, &size, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return size;
+  };
+  EXPECT_EQ(compFontSize(), globalSize);
+
+  const int otherSize = globalSize + 7;
+  pair->SetCompFont(u"X", u"Y", otherSize, otherSize, 1, 1, 5, 6);
+  Engine().UpdateSkin();  // nothing changed: the windows keep what they were given
+  EXPECT_EQ(compFontSize(), otherSize);
+
+  Engine().SetDisplayStyle(1, 0);
+  Engine().UpdateSkin();
+  EXPECT_EQ(Engine().GetDefaultCompCand(), pair);  // restyled, not rebuilt
+  EXPECT_EQ(compFontSize(), globalSize);
 }
 
 TEST_F(EngineTest, StatusUpdateFlagsFollowTheCacheCounters) {
