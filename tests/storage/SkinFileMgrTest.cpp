@@ -302,34 +302,51 @@ std::string StagedPath(const std::u16string& path) {
   return out;
 }
 
+// The compound file behind a container header with an extra block.
+std::vector<uint8_t> WrapInContainer(const std::vector<uint8_t>& ole, uint32_t extra) {
+  std::vector<uint8_t> out(276 + extra + ole.size(), 0);
+  auto put32 = [&out](size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) out[at + k] = (v >> (8 * k)) & 0xFF;
+  };
+  put32(0, 0x5457454Bu);
+  out[4] = 1;
+  put32(8, extra);
+  put32(12, static_cast<uint32_t>(ole.size()));
+  std::copy(ole.begin(), ole.end(), out.begin() + 276 + extra);
+  return out;
+}
+
 TEST(SkinFileMgr, PackagesBuiltByAnIndependentWriterReadBackByteForByte) {
   std::string gsf = FindOnPath("gsf");
   if (gsf.empty()) GTEST_SKIP() << "gsf (libgsf-bin) is not installed";
   SkinFiles skin;
-  skin.files.push_back({u"img\\big.png", Pattern(300000, 9)});  // more than one FAT sector of chain
-  TempDir dir;
-  for (const auto& [path, bytes] : skin.files) dir.Write("stage/" + StagedPath(path), bytes);
-  std::vector<std::string> args = {gsf, "createole", dir.Host("gsf.skn")};
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Host("stage"))) args.push_back(entry.path().string());
-  ASSERT_TRUE(RunProgram(args));
-  // The same compound file behind a container header with an extra block.
-  std::vector<uint8_t> ole = testsupport::ReadBytes(dir.Host("gsf.skn"));
-  std::vector<uint8_t> container(276 + 5, 0);
-  const uint32_t fields[] = {0x5457454Bu, 1, 5, static_cast<uint32_t>(ole.size())};
-  for (int f = 0; f < 4; ++f) {
-    for (int k = 0; k < 4; ++k) container[(f == 1 ? 4 : f * 4) + k] = (fields[f] >> (8 * k)) & 0xFF;
-  }
-  container[6] = container[7] = 0;
-  container.insert(container.end(), ole.begin(), ole.end());
-  ASSERT_TRUE(testsupport::WriteBytes(dir.Host("gsf-container.skn"), container));
-  for (const char16_t* package : {u"gsf.skn", u"gsf-container.skn"}) {
-    SCOPED_TRACE(Utf16ToUtf8(package));
-    CSkinFileMgr files;
-    ASSERT_TRUE(files.Open(1, dir.Engine().c_str(), package));
-    for (const auto& [path, bytes] : skin.files) {
-      SCOPED_TRACE(Utf16ToUtf8(path));
-      std::string got = AllocPath(files, path);
-      EXPECT_TRUE(got == (bytes.empty() ? "<empty>" : bytes)) << got.size() << " bytes";
+  skin.files.push_back({u"img\\big.png", Pattern(300000, 9)});  // a chain over many FAT sectors
+  // Many entries in one storage (several directory sectors, a deep tree) and deep folders.
+  SkinFiles many;
+  many.files.clear();
+  for (int k = 0; k < 120; ++k) many.files.push_back({u"frames\\f" + FormatInt(k) + u".png", Pattern(k * 37, k)});
+  many.files.push_back({u"a\\b\\c\\d\\e.png", Pattern(4097, 1)});
+  int round = 0;
+  for (const SkinFiles* set : {&skin, &many}) {
+    SCOPED_TRACE(++round);
+    TempDir dir;
+    for (const auto& [path, bytes] : set->files) dir.Write("stage/" + StagedPath(path), bytes);
+    std::vector<std::string> args = {gsf, "createole", dir.Host("gsf.skn")};
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Host("stage"))) {
+      args.push_back(entry.path().string());
+    }
+    ASSERT_TRUE(RunProgram(args));
+    ASSERT_TRUE(testsupport::WriteBytes(dir.Host("gsf-container.skn"),
+                                        WrapInContainer(testsupport::ReadBytes(dir.Host("gsf.skn")), 5)));
+    for (const char16_t* package : {u"gsf.skn", u"gsf-container.skn"}) {
+      SCOPED_TRACE(Utf16ToUtf8(package));
+      CSkinFileMgr files;
+      ASSERT_TRUE(files.Open(1, dir.Engine().c_str(), package));
+      for (const auto& [path, bytes] : set->files) {
+        SCOPED_TRACE(Utf16ToUtf8(path));
+        std::string got = AllocPath(files, path);
+        EXPECT_TRUE(got == (bytes.empty() ? "<empty>" : bytes)) << got.size() << " bytes";
+      }
     }
   }
 }
