@@ -1,5 +1,6 @@
 #include "platform/Launcher.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
@@ -36,10 +37,20 @@ void* WaitForChild(void* argument) {
   return nullptr;
 }
 
+// The waiting thread runs code of this library: once one has been started, the library is kept
+// loaded for the rest of the process, so that a host unloading it cannot pull the code away
+// under the thread.
+void KeepThisLibraryLoaded() {
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void*>(&WaitForChild), &info) == 0 || info.dli_fname == nullptr) return;
+  dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 // Waits for the child on a detached thread of its own so that nobody blocks on it. Should no
 // thread be available, the child is collected only if it has already ended: the caller is never
 // made to wait.
 void ReapDetached(pid_t pid) {
+  KeepThisLibraryLoaded();
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) == 0) {
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
