@@ -226,7 +226,7 @@ void CDefaultComp::CalcButtonArea() {
   bulb_.position = RECT{0, 0, bw, bh};
 }
 
-bool CDefaultComp::CandidatesShownInStyle() const { return QueryStyle() == 0; }
+bool CDefaultComp::InOneWindowStyle() const { return QueryStyle() == 0; }
 
 void CDefaultComp::OffsetContent() {
   const DefaultCompCandData& data = description_->compCand;
@@ -237,7 +237,7 @@ void CDefaultComp::OffsetContent() {
   caretX_ += dx;
   caretTop_ += dy;
   caretBottom_ += dy;
-  if (!CandidatesShownInStyle()) return;
+  if (!InOneWindowStyle()) return;
   MoveRect(&dataCache_->tipRect, dx, dy);
   for (auto& item : dataCache_->candItems) {
     if (item == nullptr || !item->laidOut || !IsInlineCandKind(item->kind)) continue;
@@ -248,7 +248,7 @@ void CDefaultComp::OffsetContent() {
 
 int CDefaultComp::CenterItemsVertically(int centre) {
   int right = 0;
-  if (dataCache_ == nullptr || !CandidatesShownInStyle()) return 0;
+  if (dataCache_ == nullptr || !InOneWindowStyle()) return 0;
   for (auto& item : dataCache_->candItems) {
     if (item == nullptr || !item->laidOut || !IsInlineCandKind(item->kind)) continue;
     if (dataCache_->labelsShown) {
@@ -263,7 +263,7 @@ int CDefaultComp::CenterItemsVertically(int centre) {
 }
 
 void CDefaultComp::CenterSingleItem(int right, int limit) {
-  if (dataCache_ == nullptr || !CandidatesShownInStyle()) return;
+  if (dataCache_ == nullptr || !InOneWindowStyle()) return;
   CandItem* single = nullptr;
   int count = 0;
   for (auto& item : dataCache_->candItems) {
@@ -321,7 +321,7 @@ BOOL CDefaultComp::ArrangeToWidth(int width) {
 
   int right = dataCache_->keypadShown && HasSize(keypadRect_) ? keypadRect_.right
                                                                : dataCache_->compSegments.back()->rect.right;
-  if (CandidatesShownInStyle() && !IsEmptyText(dataCache_->tipText.get())) {
+  if (InOneWindowStyle() && !IsEmptyText(dataCache_->tipText.get())) {
     if (r != 0 && r > right) right = r;
     RECT& tip = dataCache_->tipRect;
     const int gap = std::max(0, (limit - (tip.right - tip.left) - right) / 2);
@@ -460,7 +460,7 @@ void CDefaultComp::DrawImages(CMemDIBSprite* canvas) {
 }
 
 void CDefaultComp::DrawInlineItems(CMemDIBSprite* canvas) {
-  if (!CandidatesShownInStyle()) return;
+  if (!InOneWindowStyle()) return;
   DefaultCompCandData& data = description_->compCand;
   for (auto& item : dataCache_->candItems) {
     if (item == nullptr || !item->laidOut || !IsInlineCandKind(item->kind)) continue;
@@ -495,7 +495,7 @@ void CDefaultComp::DrawForeground(CMemDIBSprite* canvas) {
   DrawInlineItems(canvas);
   HFONT small = data.smallFont.GetChineseFont();
   const WCHAR* tip = dataCache_->tipText.get();
-  if (CandidatesShownInStyle() && !IsEmptyText(tip) && small != nullptr && dataCache_->tipShown) {
+  if (InOneWindowStyle() && !IsEmptyText(tip) && small != nullptr && dataCache_->tipShown) {
     const RECT& r = dataCache_->tipRect;
     DrawTextWithFont(tip, &data.smallFont, dataCache_->IsTipTextLink(), canvas, r.left, r.top, r.right - r.left,
                      r.bottom - r.top, data.candFont.color1, data.compGroundColor.color);
@@ -513,7 +513,7 @@ void CDefaultComp::DrawForeground(CMemDIBSprite* canvas) {
 
 int CDefaultComp::HitTestItem(const POINT* point, int* part) {
   if (dataCache_ == nullptr || point == nullptr) return -1;
-  if (part == nullptr || *part != 0 || !CandidatesShownInStyle()) return -1;
+  if (part == nullptr || *part != 0 || !InOneWindowStyle()) return -1;
   for (size_t i = 0; i < dataCache_->candItems.size(); ++i) {
     RECT rect{};
     if (GetItemRect(&rect, static_cast<int>(i), part) && point->x >= rect.left && point->x < rect.right &&
@@ -530,7 +530,7 @@ int CDefaultComp::GetItemRect(RECT* out, int index, int* part) {
   if (dataCache_ == nullptr || index < 0 || index >= static_cast<int>(dataCache_->candItems.size())) return 0;
   const CandItem* item = dataCache_->candItems[static_cast<size_t>(index)].get();
   if (item == nullptr || !IsInlineCandKind(item->kind) || part == nullptr || *part != 0) return 0;
-  if (!CandidatesShownInStyle()) return 0;
+  if (!InOneWindowStyle()) return 0;
   *out = item->textRect;
   if (dataCache_->labelsShown) {
     *out = RECT{item->labelRect.left, std::min(item->labelRect.top, item->textRect.top), item->textRect.right,

@@ -64,7 +64,7 @@ class CDefaultComp : public CDefaultDialog {
   int BottomBand() const;
   // Top of an element of height e centred between the top border and the bottom edge.
   int CentredTop(int e) const;
-  bool CandidatesShownInStyle() const;
+  bool InOneWindowStyle() const;
   int FirstImageWidth(const StateImageSet* set) const;
   int FirstImageHeight(const StateImageSet* set) const;
   void DrawSet(CMemDIBSprite* canvas, StateImageSet* set);
