@@ -147,3 +147,41 @@ TEST_F(USpriteTest, RenderToleratesMissingOrSmallBackground) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the installed fonts the sizes are the fonts', but the geometry rules still hold and
+// every label leaves ink.
+TEST(USpriteFreeTypeTest, InstalledFontsKeepTheGeometryRules) {
+  const TextBackendKind previous = SelectedTextBackend();
+  UseFreeTypeTextBackend();
+  CUSprite keypad;
+  keypad.Reset();
+  keypad.SetFontSize(12);
+  const int width = keypad.GetWidth();
+  const int height = keypad.GetHeight();
+  ASSERT_GT(width, 64);
+  EXPECT_EQ((width - 64) % 7, 0);
+  EXPECT_GT(height, 8);
+  CMemDIBSprite background;
+  ASSERT_TRUE(background.CreateCanvas(width + 10, height + 10));
+  CMemDIBSprite::ClearCanvas(&background, 0xFFFFFFFFu);
+  CMemDIBSprite* picture = keypad.Render(2, &background, 3);
+  ASSERT_NE(picture, nullptr);
+  for (int key = 0; key < CUSprite::kKeyCount; ++key) {
+    RECT r{};
+    keypad.GetKeyRect(key, &r);
+    int inked = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+      for (int x = r.left; x < r.right; ++x) {
+        unsigned char bgra[4] = {};
+        CMemDIBSprite::GetPixel(picture, x, y, bgra);
+        if (bgra[3] != 0) ++inked;
+      }
+    }
+    EXPECT_GT(inked, 0) << key;
+  }
+  SelectTextBackend(previous);
+}
+
+}  // namespace
