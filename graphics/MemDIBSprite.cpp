@@ -7,7 +7,14 @@
 #include <cstring>
 #include <new>
 
+#include "graphics/CanvasPixels.h"
+
 namespace {
+
+using canvas_pixels::ClampToInt;
+using canvas_pixels::IsEmptyRect;
+using canvas_pixels::LimitToCanvas;
+using canvas_pixels::RowOf;
 
 constexpr float kUnitRatioTolerance = 1e-7f;
 
@@ -19,24 +26,8 @@ int TruncToInt(float value) {
   return static_cast<int>(value);
 }
 
-int ClampInt64(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
-
-// The rectangle limited to (0, 0, width, height): left and top raised to 0, right and bottom
-// lowered to the width and height.
-RECT LimitToCanvas(const RECT& rect, int width, int height) {
-  return RECT{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, width), std::min(rect.bottom, height)};
-}
-
-bool IsEmptyRect(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
-
 bool InsideCanvas(const RECT& rect, int width, int height) {
   return rect.left >= 0 && rect.top >= 0 && rect.right <= width && rect.bottom <= height;
-}
-
-// The bytes of row y (counted from the top) of a bottom-up 32-bit canvas.
-inline uint8_t* RowOf(const BITMAP& bitmap, int y) {
-  return static_cast<uint8_t*>(bitmap.bmBits) +
-         static_cast<size_t>(bitmap.bmHeight - 1 - y) * static_cast<size_t>(bitmap.bmWidthBytes);
 }
 
 size_t PixelCount(const BITMAP& bitmap) {
@@ -143,7 +134,7 @@ void ClipScaledRects(const RECT& s, const RECT& d, SIZE destinationSize, SIZE so
   const RECT dc{std::max(d.left, 0), std::max(d.top, 0), std::clamp(d.right, 0, std::max(destinationSize.cx, 0)),
                 std::clamp(d.bottom, 0, std::max(destinationSize.cy, 0))};
   auto shift = [](int base, int64_t delta, float factor) {
-    return ClampInt64(static_cast<int64_t>(base) + TruncToInt(static_cast<float>(delta) / factor));
+    return ClampToInt(static_cast<int64_t>(base) + TruncToInt(static_cast<float>(delta) / factor));
   };
   const RECT s1{shift(s.left, static_cast<int64_t>(dc.left) - d.left, fx),
                 shift(s.top, static_cast<int64_t>(dc.top) - d.top, fy),
@@ -154,7 +145,7 @@ void ClipScaledRects(const RECT& s, const RECT& d, SIZE destinationSize, SIZE so
   const RECT s2{std::max(sc.left, s1.left), std::max(sc.top, s1.top), std::min(sc.right, s1.right),
                 std::min(sc.bottom, s1.bottom)};
   auto grow = [](int base, int64_t delta, float factor) {
-    return ClampInt64(static_cast<int64_t>(base) + TruncToInt(factor * static_cast<float>(delta)));
+    return ClampToInt(static_cast<int64_t>(base) + TruncToInt(factor * static_cast<float>(delta)));
   };
   *clippedDestination = RECT{grow(dc.left, static_cast<int64_t>(s2.left) - s1.left, fx),
                              grow(dc.top, static_cast<int64_t>(s2.top) - s1.top, fy),

@@ -3,20 +3,20 @@
 #include <climits>
 #include <memory>
 
+#include "graphics/CanvasPixels.h"
 #include "graphics/Fonts.h"
 #include "graphics/MemDIBSprite.h"
 #include "platform/WinString.h"
 
 namespace {
 
+using canvas_pixels::ClampToInt;
+using canvas_pixels::IsEmptyRect;
+using canvas_pixels::LimitToCanvas;
+using canvas_pixels::RowOf;
+
 constexpr UINT kTextFormat = DT_NOPREFIX | DT_NOCLIP;
 constexpr int kRepairMargin = 3;
-
-int ClampToInt(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
-
-RECT LimitTo(const RECT& rect, int width, int height) {
-  return RECT{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, width), std::min(rect.bottom, height)};
-}
 
 // The text box widened by the repair margin on every side, limited to the canvas.
 RECT RepairArea(const RECT& text, int width, int height) {
@@ -24,7 +24,7 @@ RECT RepairArea(const RECT& text, int width, int height) {
                   ClampToInt(static_cast<int64_t>(text.top) - kRepairMargin),
                   ClampToInt(static_cast<int64_t>(text.right) + kRepairMargin),
                   ClampToInt(static_cast<int64_t>(text.bottom) + kRepairMargin)};
-  return LimitTo(wide, width, height);
+  return LimitToCanvas(wide, width, height);
 }
 
 bool ClearTypeInUse() {
@@ -34,11 +34,6 @@ bool ClearTypeInUse() {
 
 // The lift of an anti-aliased colour channel: 0 becomes 39, 255 becomes 253.
 inline uint8_t Lift(uint32_t c) { return static_cast<uint8_t>(((c * c * 216) >> 16) + 39); }
-
-inline uint8_t* RowOf(const BITMAP& bitmap, int y) {
-  return static_cast<uint8_t*>(bitmap.bmBits) +
-         static_cast<size_t>(bitmap.bmHeight - 1 - y) * static_cast<size_t>(bitmap.bmWidthBytes);
-}
 
 int Measure(HDC dc, SIZE* size, const WCHAR* text, HFONT font) {
   RECT rect{0, 0, 0, 0};
@@ -126,8 +121,8 @@ void CMemDIBSprite::SetTextBkCanvasAlpha(const unsigned char* saved, CMemDIBSpri
                                          COLORREF colour, BOOL clearType, const RECT& area) {
   if (saved == nullptr || canvas == nullptr || !canvas->HasPixels()) return;
   const BITMAP& b = canvas->bitmapDesc_;
-  const RECT a = LimitTo(area, b.bmWidth, b.bmHeight);
-  if (a.right <= a.left || a.bottom <= a.top) return;
+  const RECT a = LimitToCanvas(area, b.bmWidth, b.bmHeight);
+  if (IsEmptyRect(a)) return;
   if (static_cast<int64_t>(a.right - a.left) * (a.bottom - a.top) != count) return;
   const uint8_t tb = GetBValue(colour), tg = GetGValue(colour), tr = GetRValue(colour);
   const unsigned char* s = saved;
@@ -155,8 +150,8 @@ void CMemDIBSprite::SetTextBkCanvasAlpha(CMemDIBSprite* canvas, COLORREF colour,
                                          BOOL clearType, const RECT& area) {
   if (clearType || canvas == nullptr || !canvas->HasPixels()) return;
   const BITMAP& b = canvas->bitmapDesc_;
-  const RECT a = LimitTo(area, b.bmWidth, b.bmHeight);
-  if (a.right <= a.left || a.bottom <= a.top) return;
+  const RECT a = LimitToCanvas(area, b.bmWidth, b.bmHeight);
+  if (IsEmptyRect(a)) return;
   const uint8_t tb = GetBValue(colour), tg = GetGValue(colour), tr = GetRValue(colour);
   const uint8_t bb = GetBValue(background), bg = GetGValue(background), br = GetRValue(background);
   for (int y = a.top; y < a.bottom; ++y) {
