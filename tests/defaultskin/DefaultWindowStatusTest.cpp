@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "graphics/xImageEx.h"
 #include "tests/defaultskin/DefaultWindowTestFixture.h"
 
 namespace {
@@ -56,6 +57,38 @@ TEST_F(DefaultWindowStatus, BuiltInBarHoldsSixButtonsOverTheStretchedBackground)
   const RECT& margins = status->GetTransparentMargins();
   EXPECT_GE(margins.left, 0);
   EXPECT_LT(margins.left + margins.right, 155);
+}
+
+TEST_F(DefaultWindowStatus, BackgroundKeepsItsFixedColumns) {
+  global->UpdateStatusButtonFlags({});  // no button over the background
+  Redraw();
+  CMemDIBSprite* canvas = status->GetCanvas();
+  CxImageEx* background = status->GetBackground();
+  ASSERT_NE(canvas, nullptr);
+  ASSERT_NE(background, nullptr);
+  ASSERT_EQ(background->GetWidth(), 36u);
+  ASSERT_EQ(status->GetWidth(), 36);
+  global->UpdateStatusButtonFlags({0, 5, 7, 9, 10, 12});
+  Redraw();
+  canvas = status->GetCanvas();
+  ASSERT_EQ(canvas->GetWidth(), 155);
+  const int height = static_cast<int>(background->GetHeight());
+  // The left 28 and the right 7 columns are the picture's own (rows 0 and the last one hold no
+  // button).
+  for (int y : {0, height - 1}) {
+    for (int x = 0; x < 36; ++x) {
+      const bool fixed = x < 28 || x >= 36 - 7;
+      if (!fixed) continue;
+      const int column = x < 28 ? x : 155 - 36 + x;
+      const ImageColor expected = background->GetPixelColor(x, height - 1 - y, true);
+      const defaultwindowtest::Pixel actual = PixelAt(canvas, column, y);
+      EXPECT_EQ(actual.a, expected.extra) << x << "," << y;
+      if (expected.extra == 255) {
+        EXPECT_EQ(actual.b, expected.blue) << x << "," << y;
+        EXPECT_EQ(actual.r, expected.red) << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST_F(DefaultWindowStatus, ShownGroupsDecideTheLayout) {
