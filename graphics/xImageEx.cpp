@@ -1,6 +1,7 @@
 #include "graphics/xImageEx.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -51,19 +52,28 @@ inline int Nearest(float position, int base, int last) {
   return std::min(base + v, last);
 }
 
-// The alpha-over rule of the canvas blits.
+// floor(m / d) for m < 2^24 and d in 1 .. 255, by a multiplication with ceil(2^32 / d).
+constexpr auto kReciprocals = [] {
+  std::array<uint64_t, 256> t{};
+  for (uint64_t d = 1; d < 256; ++d) t[d] = ((uint64_t{1} << 32) + d - 1) / d;
+  return t;
+}();
+inline uint32_t DivideByAlpha(uint32_t m, uint32_t d) { return static_cast<uint32_t>((m * kReciprocals[d]) >> 32); }
+
+// The alpha-over rule of the canvas blits: ao = da + a - floor(da x a / 255) and
+// c = ((s x a + d x da) x 256 - d x da x a) / (ao x 256), computed as
+// floor(floor(numerator / 256) / ao).
 inline void Over(BYTE* d, BYTE b, BYTE g, BYTE r, uint32_t alpha) {
   const uint32_t da = d[3];
   if (da == 0) {
     d[0] = b, d[1] = g, d[2] = r, d[3] = static_cast<BYTE>(alpha);
     return;
   }
-  const uint32_t ao = da + alpha - da * alpha / 255;
-  const uint32_t den = ao * 256;
+  const uint32_t ao = da + alpha - DivideByAlpha(da * alpha, 255);
   const BYTE s[3] = {b, g, r};
   for (int c = 0; c < 3; ++c) {
     const uint32_t dc = d[c];
-    d[c] = static_cast<BYTE>(((s[c] * alpha + dc * da) * 256 - dc * da * alpha) / den);
+    d[c] = static_cast<BYTE>(DivideByAlpha((((s[c] * alpha + dc * da) << 8) - dc * da * alpha) >> 8, ao));
   }
   d[3] = static_cast<BYTE>(ao);
 }
@@ -127,6 +137,10 @@ class Pipeline {
   }
 
   void AlphaRow(BYTE* out, int stored, float rowPos) const {
+    if (!smooth_ && image_.GetBpp() > 8 && !image_.IsAlphaPalette()) {
+      AlphaRowTrueColour(out, stored);
+      return;
+    }
     const BYTE* row = image_.GetRow(static_cast<DWORD>(stored));
     const BYTE* plane = image_.GetAlpha();
     const BYTE* alphaRow = plane ? plane + static_cast<size_t>(image_.GetWidth()) * static_cast<size_t>(stored) : nullptr;
@@ -152,12 +166,37 @@ class Pipeline {
       }
       if (alphaPalette) alpha = ((static_cast<uint32_t>(c.extra) + 1) * alpha) >> 8;
       if (transIndex >= 0 && (palette ? index == transIndex : c == key)) continue;
+      Put(out, c.blue, c.green, c.red, alpha);
+    }
+  }
+
+  // 24 bits, nearest pixels, no alpha palette: the path of every normalised sprite.
+  void AlphaRowTrueColour(BYTE* out, int stored) const {
+    const BYTE* row = image_.GetRow(static_cast<DWORD>(stored));
+    const BYTE* plane = image_.GetAlpha();
+    const BYTE* alphaRow = plane ? plane + static_cast<size_t>(image_.GetWidth()) * static_cast<size_t>(stored) : nullptr;
+    const uint32_t alphaScale = static_cast<uint32_t>(image_.GetAlphaMax()) + 1;
+    const ImageColor key = image_.GetTransparentColor();
+    // Samples read without smoothing carry a fourth byte of 0, so only such a key can match.
+    const bool keyed = image_.GetTransparentIndex() >= 0 && key.extra == 0;
+    const int* cols = cols_.data();
+    const int dw = static_cast<int>(cols_.size());
+    for (int i = 0; i < dw; ++i, out += 4) {
+      const int col = cols[i];
+      const uint32_t alpha = alphaRow ? (alphaScale * alphaRow[col]) >> 8 : (alphaScale * 255u) >> 8;
       if (alpha == 0) continue;
-      if (alpha == 255) {
-        out[0] = c.blue, out[1] = c.green, out[2] = c.red, out[3] = 255;
-      } else {
-        Over(out, c.blue, c.green, c.red, alpha);
-      }
+      const BYTE* s = row + 3 * static_cast<size_t>(col);
+      if (keyed && s[0] == key.blue && s[1] == key.green && s[2] == key.red) continue;
+      Put(out, s[0], s[1], s[2], alpha);
+    }
+  }
+
+  static void Put(BYTE* out, BYTE b, BYTE g, BYTE r, uint32_t alpha) {
+    if (alpha == 0) return;
+    if (alpha == 255) {
+      out[0] = b, out[1] = g, out[2] = r, out[3] = 255;
+    } else {
+      Over(out, b, g, r, alpha);
     }
   }
 

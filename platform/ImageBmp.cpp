@@ -183,17 +183,6 @@ bool ReadPalette(CxImage& image, const BYTE* dib, const DibLayout& d) {
   return true;
 }
 
-// Every stored index must name an entry of the file's palette.
-bool IndicesInPalette(const CxImage& image, uint32_t count) {
-  if (count >= image.GetPaletteSize()) return true;
-  for (DWORD y = 0; y < image.GetHeight(); ++y) {
-    for (DWORD x = 0; x < image.GetWidth(); ++x) {
-      if (image.GetPixelIndex(static_cast<LONG>(x), static_cast<LONG>(y)) >= count) return false;
-    }
-  }
-  return true;
-}
-
 bool DecodeRle(CxImage& image, const BYTE* src, size_t size, const DibLayout& d) {
   const bool rle4 = d.compression == kRle4;
   const int64_t w = d.width;
@@ -307,6 +296,18 @@ bool ApplyIconMask(CxImage& image, const BYTE* colour, uint64_t colourRowBytes, 
 
 }  // namespace
 
+bool AllIndicesBelow(const CxImage& image, DWORD count) {
+  const DWORD bpp = image.GetBpp();
+  if (bpp > 8 || count >= (1u << bpp)) return true;
+  for (DWORD y = 0; y < image.GetHeight(); ++y) {
+    const BYTE* row = image.GetRow(y);
+    for (DWORD x = 0; x < image.GetWidth(); ++x) {
+      if (CxImage::IndexInRow(row, bpp, static_cast<LONG>(x)) >= count) return false;
+    }
+  }
+  return true;
+}
+
 bool DecodeDib(CxImage& image, const BYTE* dib, size_t size, size_t pixelOffset, bool icon) {
   DibLayout d;
   if (!ReadHeader(dib, size, icon, &d)) return false;
@@ -349,7 +350,7 @@ bool DecodeDib(CxImage& image, const BYTE* dib, size_t size, size_t pixelOffset,
     if (!DecodeRle(image, src, available, d)) return false;
   } else if (d.bpp <= 8) {
     CopyPaletteRows(image, src, srcRowBytes, d);
-    if (!IndicesInPalette(image, d.paletteCount)) return false;
+    if (!AllIndicesBelow(image, d.paletteCount)) return false;  // every index names an entry
   } else if (!CopyTrueColourRows(image, src, srcRowBytes, d)) {
     return false;
   }

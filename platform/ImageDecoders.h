@@ -17,6 +17,9 @@ inline uint32_t ReadLe32(const BYTE* p) {
          (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// True when every pixel of a palette picture holds an index below count.
+bool AllIndicesBelow(const CxImage& image, DWORD count);
+
 bool DecodePngImage(CxImage& image, const BYTE* data, size_t size);
 bool DecodeBmpImage(CxImage& image, const BYTE* data, size_t size);
 bool DecodeJpegImage(CxImage& image, const BYTE* data, size_t size);

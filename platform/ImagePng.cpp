@@ -70,12 +70,7 @@ bool ReadIndexed(PngJob& job, png_uint_32 width, png_uint_32 height, int bitDept
   job.rows.resize(height);
   for (png_uint_32 r = 0; r < height; ++r) job.rows[r] = job.image->GetRow(height - 1 - r);
   png_read_image(png, job.rows.data());
-  for (DWORD y = 0; y < height; ++y) {
-    for (DWORD x = 0; x < width; ++x) {
-      if (job.image->GetPixelIndex(static_cast<LONG>(x), static_cast<LONG>(y)) >= static_cast<DWORD>(used)) return false;
-    }
-  }
-  return true;
+  return AllIndicesBelow(*job.image, static_cast<DWORD>(used));
 }
 
 // Everything else: 8-bit B, G, R, A from libpng, split into the rows and the alpha plane.

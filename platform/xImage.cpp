@@ -148,13 +148,23 @@ bool CxImage::RaiseBpp(DWORD bpp) {
   if (total > kMaxPixelBytes) return false;
   Buffer raised(static_cast<BYTE*>(std::malloc(static_cast<size_t>(total))));
   if (!raised) return false;
+  const ImageColor* palette = palette_.data();  // 2^bpp entries: every index is inside
   for (DWORD y = 0; y < height_; ++y) {
     BYTE* out = raised.get() + rowBytes * y;
-    for (DWORD x = 0; x < width_; ++x) {
-      const ImageColor c = GetPaletteColor(GetPixelIndex(static_cast<LONG>(x), static_cast<LONG>(y)));
-      out[3 * x] = c.blue;
-      out[3 * x + 1] = c.green;
-      out[3 * x + 2] = c.red;
+    const BYTE* in = pixels_.get() + static_cast<size_t>(rowBytes_) * y;
+    BYTE* o = out;
+    auto put = [&o, palette](unsigned index) {
+      const ImageColor c = palette[index];
+      o[0] = c.blue, o[1] = c.green, o[2] = c.red;
+      o += 3;
+    };
+    if (bpp_ == 8) {
+      for (DWORD x = 0; x < width_; ++x) put(in[x]);
+    } else if (bpp_ == 4) {
+      for (DWORD x = 0; x + 1 < width_; x += 2) put(in[x >> 1] >> 4), put(in[x >> 1] & 0x0F);
+      if (width_ & 1) put(in[width_ >> 1] >> 4);
+    } else {
+      for (DWORD x = 0; x < width_; ++x) put((in[x >> 3] >> (7 - (x & 7))) & 1);
     }
     std::memset(out + 3 * static_cast<size_t>(width_), 0, static_cast<size_t>(rowBytes - 3 * static_cast<uint64_t>(width_)));
   }
@@ -248,13 +258,7 @@ ImageColor CxImage::GetPixelColor(LONG x, LONG y, bool withAlpha) const {
   if (!pixels_ || x < 0 || y < 0 || x >= static_cast<LONG>(width_) || y >= static_cast<LONG>(height_)) {
     return ImageColor{0, 0, 0, 0};
   }
-  ImageColor c;
-  if (bpp_ <= 8) {
-    c = palette_[GetPixelIndex(x, y)];
-  } else {
-    const BYTE* p = pixels_.get() + static_cast<size_t>(rowBytes_) * static_cast<DWORD>(y) + 3 * static_cast<size_t>(x);
-    c = ImageColor{p[0], p[1], p[2], 0};
-  }
+  ImageColor c = StoredColor(x, y);
   if (withAlpha) c.extra = alpha_ ? GetAlphaAt(x, y) : 255;
   return c;
 }
@@ -284,7 +288,7 @@ ImageColor CxImage::GetInterpolatedColor(float x, float y, int method) const {
   const float ty = y - fy;
   float sum[4] = {0, 0, 0, 0};
   auto add = [&](LONG px, LONG py, float w) {
-    const ImageColor c = GetPixelColor(ClampIndex(px, width_), ClampIndex(py, height_), false);
+    const ImageColor c = StoredColor(ClampIndex(px, width_), ClampIndex(py, height_));
     sum[0] += w * c.blue;
     sum[1] += w * c.green;
     sum[2] += w * c.red;
@@ -329,7 +333,7 @@ ImageColor CxImage::GetAreaColor(float x, float y, float w, float h, int method)
     for (LONG px = static_cast<LONG>(std::floor(x0)); px < x1; ++px) {
       const double wx = std::min<double>(px + 1, x1) - std::max<double>(px, x0);
       if (wx <= 0) continue;
-      const ImageColor c = GetPixelColor(ClampIndex(px, width_), ClampIndex(py, height_), false);
+      const ImageColor c = StoredColor(ClampIndex(px, width_), ClampIndex(py, height_));
       const double wgt = wx * wy;
       sum[0] += wgt * c.blue;
       sum[1] += wgt * c.green;

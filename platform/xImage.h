@@ -171,6 +171,13 @@ class CxImage {
   using Buffer = std::unique_ptr<BYTE, FreeDeleter>;
 
   bool DecodeAs(const BYTE* data, size_t size, DWORD format);
+  // B, G, R and the palette entry's fourth byte (0 for 24 bits) of a pixel inside the picture.
+  ImageColor StoredColor(LONG x, LONG y) const {
+    const BYTE* row = pixels_.get() + static_cast<size_t>(rowBytes_) * static_cast<DWORD>(y);
+    if (bpp_ <= 8) return palette_[IndexInRow(row, bpp_, x)];
+    const BYTE* p = row + 3 * static_cast<size_t>(x);
+    return ImageColor{p[0], p[1], p[2], 0};
+  }
 
   DWORD type_ = kImageFormatUnknown;
   DWORD width_ = 0;

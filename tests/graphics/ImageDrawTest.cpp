@@ -99,6 +99,40 @@ TEST(ImageDrawPipeline, OpaquePathWritesFullAlphaAndAlphaPlaneScales) {
                                (14000u * 256 - 1400000) / (222 * 256), 222}));
 }
 
+TEST(ImageDrawPipeline, AlphaOverMatchesTheBlendRuleForEveryAlphaPair) {
+  // Column x has source alpha x, row y destination alpha y: all 65536 pairs in one draw.
+  const struct {
+    BYTE s, d;
+  } colours[] = {{200, 50}, {0, 255}, {255, 0}, {13, 250}};
+  for (const auto& k : colours) {
+    SCOPED_TRACE(testing::Message() << int(k.s) << " over " << int(k.d));
+    auto image = std::make_unique<CxImageEx>();
+    image->Create(256, 1, 24, 0);
+    image->CreateAlpha();
+    for (int x = 0; x < 256; ++x) {
+      image->SetPixelColor(x, 0, ImageColor{k.s, k.s, k.s, static_cast<BYTE>(x)}, true);
+    }
+    Canvas c(256, 256);
+    for (int y = 0; y < 256; ++y) {
+      for (int x = 0; x < 256; ++x) Put(&c.sprite, x, y, Pixel{k.d, k.d, k.d, static_cast<unsigned>(y)});
+    }
+    ASSERT_TRUE(image->DrawPartEx32(RECT{0, 0, 256, 1}, c.dc(), c.dib(), RECT{0, 0, 256, 256}, FALSE, FALSE));
+    for (unsigned da = 0; da < 256; ++da) {
+      for (unsigned a = 0; a < 256; ++a) {
+        Pixel expected{k.d, k.d, k.d, da};
+        if (a == 255) {
+          expected = Pixel{k.s, k.s, k.s, 255};
+        } else if (a != 0) {
+          const unsigned ao = da + a - da * a / 255;
+          const unsigned v = ((k.s * a + k.d * da) * 256 - k.d * da * a) / (ao * 256);
+          expected = Pixel{v, v, v, ao};
+        }
+        ASSERT_EQ(c.at(static_cast<int>(a), static_cast<int>(da)), expected) << a << " over " << da;
+      }
+    }
+  }
+}
+
 TEST(ImageDrawPipeline, TransparentColourKeysUnlessNoKey) {
   // A 24-bit state image keyed on magenta without an alpha plane, and the same with a plane.
   for (bool plane : {false, true}) {
