@@ -38,37 +38,22 @@ struct Scene {
   }
 };
 
-void BM_PartOneToOne(benchmark::State& state) {
-  Scene s(256, 256, 256, 256);
+// The whole of an iw x ih image drawn as a part into a cw x ch canvas.
+void DrawPart(benchmark::State& state, int iw, int ih, int cw, int ch, BOOL smooth) {
+  Scene s(iw, ih, cw, ch);
   for (auto _ : state) {
-    s.image->DrawPartEx32(RECT{0, 0, 256, 256}, s.canvas.GetCanvasDC(), s.canvas.GetCanvasBitmap(),
-                          RECT{0, 0, 256, 256}, FALSE, FALSE);
+    s.image->DrawPartEx32(RECT{0, 0, iw, ih}, s.canvas.GetCanvasDC(), s.canvas.GetCanvasBitmap(), RECT{0, 0, cw, ch},
+                          smooth, FALSE);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * 256 * 256);
+  state.SetItemsProcessed(state.iterations() * cw * ch);
 }
+
+void BM_PartOneToOne(benchmark::State& state) { DrawPart(state, 256, 256, 256, 256, FALSE); }
 BENCHMARK(BM_PartOneToOne);
-
-void BM_PartScaledNearest(benchmark::State& state) {
-  Scene s(128, 128, 256, 256);
-  for (auto _ : state) {
-    s.image->DrawPartEx32(RECT{0, 0, 128, 128}, s.canvas.GetCanvasDC(), s.canvas.GetCanvasBitmap(),
-                          RECT{0, 0, 256, 256}, FALSE, FALSE);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * 256 * 256);
-}
+void BM_PartScaledNearest(benchmark::State& state) { DrawPart(state, 128, 128, 256, 256, FALSE); }
 BENCHMARK(BM_PartScaledNearest);
-
-void BM_PartScaledBicubic(benchmark::State& state) {
-  Scene s(64, 64, 128, 128);
-  for (auto _ : state) {
-    s.image->DrawPartEx32(RECT{0, 0, 64, 64}, s.canvas.GetCanvasDC(), s.canvas.GetCanvasBitmap(),
-                          RECT{0, 0, 128, 128}, TRUE, FALSE);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * 128 * 128);
-}
+void BM_PartScaledBicubic(benchmark::State& state) { DrawPart(state, 64, 64, 128, 128, TRUE); }
 BENCHMARK(BM_PartScaledBicubic);
 
 void BM_WholeImageOpaque(benchmark::State& state) {
