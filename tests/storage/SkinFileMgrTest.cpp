@@ -133,6 +133,41 @@ TEST(SkinFileMgr, EveryWriterVariantReadsBackThroughTheManager) {
   }
 }
 
+TEST(SkinFileMgr, PackageOfAFolderTreeReadsAsTheFolderDoes) {
+  TempDir dir;
+  SkinFiles skin;
+  for (const auto& [path, bytes] : skin.files) dir.Write("tree/" + ToSystemPath(path), bytes);
+  CompoundFileWriter writer;
+  ASSERT_TRUE(writer.AddTree(dir.Host("tree")));
+  ASSERT_TRUE(writer.WriteTo(dir.Host("tree.skn")));
+  CSkinFileMgr package;
+  ASSERT_TRUE(package.Open(1, dir.Engine().c_str(), u"tree.skn"));
+  CSkinFileMgr folder;
+  ASSERT_TRUE(folder.Open(2, dir.Engine("tree").c_str(), nullptr));
+  for (const auto& [path, bytes] : skin.files) {
+    SCOPED_TRACE(Utf16ToUtf8(path));
+    if (bytes.empty()) {
+      EXPECT_EQ(AllocPath(package, path), "<empty>");  // the roads differ on empty files
+      EXPECT_EQ(AllocPath(folder, path), "<fail>");
+    } else {
+      EXPECT_EQ(AllocPath(package, path), bytes);
+      EXPECT_EQ(AllocPath(folder, path), bytes);
+    }
+  }
+}
+
+TEST(SkinFileMgr, LongNamesStoredWithoutTheirDigestAreNotFound) {
+  TempDir dir;
+  CompoundFileWriter writer({3, false, 0, false});
+  writer.AddFile(u"short.txt", "short");
+  writer.AddFile(u"01234567890123456789012345678901", "32");  // stored cut to 31 units
+  ASSERT_TRUE(writer.WriteTo(dir.Host("plain.skn")));
+  CSkinFileMgr files;
+  ASSERT_TRUE(files.Open(1, dir.Engine().c_str(), u"plain.skn"));
+  EXPECT_EQ(Alloc(files, nullptr, u"short.txt"), "short");
+  EXPECT_EQ(Alloc(files, nullptr, u"01234567890123456789012345678901"), "<fail>");  // looked for by digest
+}
+
 TEST(SkinFileMgr, FileThatIsNoPackageOpensButReadsNothing) {
   TempDir dir;
   dir.Write("junk.skn", std::string(3000, 'j'));
