@@ -96,10 +96,13 @@ bool DecodeGifImage(CxImage& image, const BYTE* data, size_t size) {
   int error = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, ReadGifBytes, &error));
   if (!gif) return false;
+  // Frame 0 is decoded into the image itself; a second frame starts the frame list with a copy
+  // of it.
   std::vector<std::unique_ptr<CxImage>> frames;
   std::vector<GifPixelType> line;
   uint64_t totalBytes = 0;
   int transparent = -1;
+  int decoded = 0;
   bool done = false;
   while (!done) {
     GifRecordType record;
@@ -110,19 +113,31 @@ bool DecodeGifImage(CxImage& image, const BYTE* data, size_t size) {
           done = true;
           break;
         }
-        auto frame = std::make_unique<CxImage>(kImageFormatGif);
-        if (!ReadFrame(gif.get(), transparent, *frame, line)) {
+        std::unique_ptr<CxImage> frame;
+        if (decoded > 0) frame = std::make_unique<CxImage>(kImageFormatGif);
+        CxImage& target = decoded == 0 ? image : *frame;
+        if (!ReadFrame(gif.get(), transparent, target, line)) {
+          if (decoded == 0) return false;
           done = true;
           break;
         }
-        totalBytes += frame->GetPixelBytes();
+        totalBytes += target.GetPixelBytes() * (decoded == 1 ? 2 : 1);  // the second frame adds frame 0's copy
         if (totalBytes > CxImage::kMaxPixelBytes) {
           done = true;
           break;
         }
-        frames.push_back(std::move(frame));
+        if (decoded == 1) {
+          auto first = std::make_unique<CxImage>(kImageFormatGif);
+          if (!first->Copy(image)) {
+            done = true;
+            break;
+          }
+          frames.push_back(std::move(first));
+        }
+        if (frame) frames.push_back(std::move(frame));
+        ++decoded;
         transparent = -1;
-        if (static_cast<int>(frames.size()) >= kMaxFrames) done = true;
+        if (decoded >= kMaxFrames) done = true;
         break;
       }
       case EXTENSION_RECORD_TYPE: {
@@ -151,9 +166,7 @@ bool DecodeGifImage(CxImage& image, const BYTE* data, size_t size) {
     }
   }
   // A damaged tail after the first frame keeps the frames read so far.
-  if (frames.empty() || !image.Copy(*frames[0])) return false;
-  if (frames.size() >= 2) {
-    for (auto& f : frames) image.AddFrame(std::move(f));
-  }
+  if (decoded == 0) return false;
+  for (auto& f : frames) image.AddFrame(std::move(f));
   return true;
 }
