@@ -176,11 +176,16 @@ bool ScanHex(const WCHAR* text, uint32_t* out) {
   if (text == nullptr || out == nullptr) return false;
   size_t i = 0;
   while (IsSpace(text[i])) ++i;
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') {
+    negative = text[i] == '-';
+    ++i;
+  }
   if (text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') && HexDigit(text[i + 2]) >= 0) i += 2;
   if (HexDigit(text[i]) < 0) return false;
   uint32_t value = 0;
   for (; HexDigit(text[i]) >= 0; ++i) value = (value << 4) | static_cast<uint32_t>(HexDigit(text[i]));
-  *out = value;
+  *out = negative ? 0u - value : value;
   return true;
 }
 

@@ -26,8 +26,8 @@ bool WcsEqual(const WCHAR* a, const WCHAR* b);
 // Decimal like wcstol base 10 on a 32-bit long: leading white space, an optional sign, digits;
 // saturates at the 32-bit range; 0 when no digit follows. end (optional) gets the stop index.
 int32_t WcsToL10(const WCHAR* text, size_t* end = nullptr);
-// Hexadecimal like "%x": leading white space, optional "0x"/"0X", hex digits, the low 32 bits
-// kept. Returns false (out untouched) when no digit was read.
+// Hexadecimal like "%x": leading white space, an optional sign, optional "0x"/"0X", hex digits,
+// the low 32 bits kept (a minus negates them). Returns false (out untouched) when no digit was read.
 bool ScanHex(const WCHAR* text, uint32_t* out);
 // "%d.%d": returns how many of the two numbers were read (0, 1 or 2).
 int ScanVersion(const WCHAR* text, int32_t* major, int32_t* minor);

@@ -32,8 +32,13 @@ TEST(WinString, HexAndVersionReaders) {
   EXPECT_EQ(v, 0xb66d32u);
   EXPECT_TRUE(ScanHex(u" FF00ff", &v));
   EXPECT_EQ(v, 0xFF00FFu);
+  EXPECT_TRUE(ScanHex(u"-1", &v));
+  EXPECT_EQ(v, 0xFFFFFFFFu);
+  EXPECT_TRUE(ScanHex(u"+0X1f", &v));
+  EXPECT_EQ(v, 0x1Fu);
   v = 7;
   EXPECT_FALSE(ScanHex(u"zz", &v));
+  EXPECT_FALSE(ScanHex(u"-", &v));
   EXPECT_EQ(v, 7u);
   int32_t major = -1, minor = -1;
   EXPECT_EQ(ScanVersion(u"2.0", &major, &minor), 2);
