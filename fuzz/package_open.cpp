@@ -35,29 +35,44 @@ const Name kNames[] = {
     {u"img\\sub\\..", u"a.png"},
 };
 
-const std::u16string& WorkFolder() {
-  static const std::u16string folder = [] {
+// A folder of this process for the package file, removed when the process ends.
+class WorkFolder {
+ public:
+  WorkFolder() {
     char pattern[] = "/tmp/fuzz-package-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made ? FromSystemPath(made) : std::u16string();
-  }();
+    if (const char* made = mkdtemp(pattern)) host_ = made;
+  }
+  ~WorkFolder() {
+    if (host_.empty()) return;
+    unlink(PackageFile().c_str());
+    rmdir(host_.c_str());
+  }
+  bool Ready() const { return !host_.empty(); }
+  std::u16string Engine() const { return FromSystemPath(host_); }
+  std::string PackageFile() const { return host_ + "/p.skn"; }
+
+ private:
+  std::string host_;
+};
+
+WorkFolder& Work() {
+  static WorkFolder folder;
   return folder;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::u16string& folder = WorkFolder();
-  if (folder.empty()) return 0;
-  std::string path = ToSystemPath(folder) + "/p.skn";
-  FILE* out = fopen(path.c_str(), "wb");
+  WorkFolder& work = Work();
+  if (!work.Ready()) return 0;
+  FILE* out = fopen(work.PackageFile().c_str(), "wb");
   if (!out) return 0;
   bool written = fwrite(data, 1, size, out) == size;
   written = fclose(out) == 0 && written;
   if (!written) return 0;
 
   CSkinFileMgr files;
-  files.Open(1, folder.c_str(), u"p.skn");
+  files.Open(1, work.Engine().c_str(), u"p.skn");
   volatile unsigned sum = 0;
   for (const Name& name : kNames) {
     void* bytes = nullptr;
