@@ -227,3 +227,13 @@ bool PlatformFile::TruncateAtPosition() {
   if (!GetPosition(&position)) return false;
   return ftruncate(fd_, static_cast<off_t>(position)) == 0;
 }
+
+bool PlatformFile::GetLastWriteTime(uint64_t* fileTime) {
+  constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
+  struct stat st;
+  if (!fileTime || fd_ < 0 || fstat(fd_, &st) != 0) return false;
+  int64_t seconds = static_cast<int64_t>(st.st_mtim.tv_sec) + kSecondsFrom1601To1970;
+  if (seconds < 0) return false;
+  *fileTime = static_cast<uint64_t>(seconds) * 10000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec / 100);
+  return true;
+}

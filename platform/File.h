@@ -66,6 +66,8 @@ class PlatformFile {
   bool GetSize(uint64_t* size);
   // Cuts or extends the file to the current position.
   bool TruncateAtPosition();
+  // The last-write time in 100-nanosecond steps since 1601-01-01 (as file times count).
+  bool GetLastWriteTime(uint64_t* fileTime);
 
  private:
   int fd_ = -1;

@@ -2,6 +2,7 @@
 #include "storage/PathFunctions.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,7 +164,13 @@ TEST(HostFiles, PlatformFileTransfersAndRefusals) {
   ASSERT_TRUE(file.Read(back.data(), back.size(), &done));
   EXPECT_EQ(done, size);
   EXPECT_EQ(back.substr(0, done), bytes.substr(0, done));
+  struct timespec times[2] = {{0, 0}, {1000000000, 123456789}};  // 2001-09-09 01:46:40.123456789
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.Host("data.bin").c_str(), times, 0), 0);
+  uint64_t fileTime = 0;
+  ASSERT_TRUE(file.GetLastWriteTime(&fileTime));
+  EXPECT_EQ(fileTime, (11644473600ull + 1000000000ull) * 10000000ull + 1234567ull);
   file.Close();
+  EXPECT_FALSE(file.GetLastWriteTime(&fileTime));
 
   ASSERT_TRUE(file.Open(path.c_str(), FileAccess::Read));
   EXPECT_FALSE(file.Write("x", 1));
