@@ -240,7 +240,7 @@ BOOL CxImageEx::DrawEx32(HDC dc, HBITMAP dib, int x, int y, int cx, int cy, BOOL
   const int saved = SaveDC(dc);
   w.fx = static_cast<float>(imageWidth) / static_cast<float>(cx);
   w.fy = static_cast<float>(imageHeight) / static_cast<float>(cy);
-  w.colStart = static_cast<float>(w.left - x) * w.fx;
+  w.colStart = static_cast<float>(static_cast<int64_t>(w.left) - x) * w.fx;
   w.colBase = 0;
   w.colLast = imageWidth - 1;
   const bool opaque = UsesOpaquePath(*this, false);

@@ -2,6 +2,7 @@
 // sampling, clipping), the nine-grid in both modes, and the cut of image parts.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 #include "graphics/MemDIBSprite.h"
@@ -411,6 +412,35 @@ TEST(ImageDrawNineGrid, EntryPointsAndSmoothingOfUnscaledParts) {
   CxImageSprite none;
   EXPECT_EQ(CMemDIBSprite::DrawAlpahRect(&s.sprite, &none, RECT{0, 0, 4, 4}, nullptr, nullptr, FALSE, FALSE), 0);
   EXPECT_EQ(CMemDIBSprite::DrawAlpahRect(&s.sprite, nullptr, RECT{0, 0, 4, 4}, nullptr, nullptr, FALSE, FALSE), 0);
+}
+
+TEST(ImageDrawNineGrid, ExtremeArgumentsStayInsideCanvasAndImage) {
+  // Sizes, positions and margins at the ends of the integer range: all arithmetic is 64-bit and
+  // clipped, so these draw what lies on the canvas or nothing (the sanitizer builds check).
+  auto image = CoordinateImage(4, 4, true, 9);
+  const RECT source{0, 0, 4, 4};
+  const RECT pixel{1, 1, 2, 2};
+  const int lo = INT_MIN, hi = INT_MAX;
+  const StretchSettings margins[] = {{STRETCH_MODE_STRETCH, hi, hi, hi, hi}, {STRETCH_MODE_TILE, lo, lo, lo, lo},
+                                     {STRETCH_MODE_TILE, 0, 0, 0, 0}, {STRETCH_MODE_STRETCH, 1, lo, hi, 1}};
+  const RECT places[] = {{lo, lo, hi, hi}, {lo + 10, 0, hi, 16}, {hi - 1, hi - 1, hi, hi}, {-3, -3, 40, 40}};
+  for (const RECT& place : places) {
+    Canvas c(16, 16);
+    CMemDIBSprite::DrawAlpah(&c.sprite, image.get(), place.left, place.top, place.right, place.bottom, nullptr,
+                             nullptr, TRUE, FALSE);
+    image->DrawPartEx32(source, c.dc(), c.dib(), place, TRUE, FALSE);
+    for (const StretchSettings& m : margins) {
+      CMemDIBSprite::DrawAlpah(&c.sprite, image.get(), place.left, place.top, place.right, place.bottom, &source, &m,
+                               FALSE, FALSE);
+      CMemDIBSprite::DrawAlpah(&c.sprite, image.get(), place.left, place.top, place.right, place.bottom, &pixel, &m,
+                               FALSE, TRUE);
+    }
+  }
+  // A one-pixel tile over the whole canvas from far outside it.
+  Canvas t(16, 16);
+  const StretchSettings tile{STRETCH_MODE_TILE, 0, 0, 0, 0};
+  CMemDIBSprite::DrawAlpah(&t.sprite, image.get(), -100, -100, hi, hi, &pixel, &tile, FALSE, FALSE);
+  EXPECT_EQ(t.at(15, 15), (Pixel{9, 1, 1, 255}));
 }
 
 // ---- Cutting parts ----
