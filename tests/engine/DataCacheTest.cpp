@@ -5,6 +5,7 @@
 #include <string>
 
 #include "controls/ZvButton.h"
+#include "controls/ZvImageBox.h"
 #include "platform/WinString.h"
 
 namespace {
@@ -262,7 +263,7 @@ TEST(DataCacheTest, HotButtonsAreButtonsListedOnce) {
   CEngDataCache2 cache;
   CZvButton first;
   CZvButton second;
-  CZvCtrlBase plain;
+  CZvImageBox plain;
   EXPECT_EQ(cache.AddHotButton(&first), 1);
   EXPECT_EQ(cache.AddHotButton(&plain), 1);
   EXPECT_EQ(cache.AddHotButton(&second), 1);
