@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/File.h"
 #include "platform/ImageDecoders.h"
-#include "platform/WinString.h"
 
 namespace {
 
@@ -49,22 +48,17 @@ inline LONG ClampIndex(LONG v, DWORD extent) {
   return v;
 }
 
+// The whole of a regular file named by an engine path (found as plain files are: '\' or '/'
+// separators, letter case resolved where the exact name does not exist).
 bool ReadWholeFile(const WCHAR* fileName, std::vector<BYTE>* out) {
   if (fileName == nullptr || fileName[0] == 0) return false;
-  std::string path = Utf16ToUtf8(fileName);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  bool ok = false;
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    const long size = std::ftell(f);
-    if (size > 0 && static_cast<uint64_t>(size) <= kMaxFileBytes && std::fseek(f, 0, SEEK_SET) == 0) {
-      out->resize(static_cast<size_t>(size));
-      ok = std::fread(out->data(), 1, out->size(), f) == out->size();
-    }
-  }
-  std::fclose(f);
-  return ok;
+  PlatformFile file;
+  uint64_t size = 0;
+  if (!file.Open(fileName, FileAccess::Read) || !file.GetSize(&size)) return false;
+  if (size == 0 || size > kMaxFileBytes) return false;
+  out->resize(static_cast<size_t>(size));
+  size_t done = 0;
+  return file.Read(out->data(), out->size(), &done) && done == out->size();
 }
 
 }  // namespace

@@ -594,6 +594,10 @@ TEST(ImageKitDecode, FileLoadFallsBackToDetectionAndResourcesLoad) {
   EXPECT_TRUE(image.LoadFile(enginePath.c_str(), kImageFormatJpeg));  // a PNG named .jpg
   EXPECT_EQ(image.GetType(), kImageFormatPng);
   EXPECT_EQ(image.GetWidth(), 2u);
+  // Found as plain files are: a name in another letter case resolves to the file.
+  std::u16string otherCase = enginePath;
+  otherCase.replace(otherCase.size() - 8, 4, u"TEST");
+  EXPECT_TRUE(image.LoadFile(otherCase.c_str(), kImageFormatPng));
   std::remove(path.c_str());
   EXPECT_FALSE(image.LoadFile(enginePath.c_str(), kImageFormatPng));
   EXPECT_FALSE(image.HasPixels());
