@@ -1,7 +1,5 @@
 #include "graphics/ZvPicFrameMgr.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "graphics/xImageSprite.h"
@@ -14,12 +12,10 @@ constexpr DWORD kFormatPng = 4;
 
 // The file's last-write time in 100-nanosecond steps since 1601-01-01; 0 when unknown.
 ULONGLONG LastWriteTime(const std::u16string& path) {
-  struct stat info {};
-  if (stat(ResolveSystemPath(path).c_str(), &info) != 0) return 0;
-  constexpr long long kSecondsFrom1601To1970 = 11644473600LL;
-  const long long seconds = static_cast<long long>(info.st_mtim.tv_sec) + kSecondsFrom1601To1970;
-  if (seconds < 0) return 0;
-  return static_cast<ULONGLONG>(seconds) * 10000000ULL + static_cast<ULONGLONG>(info.st_mtim.tv_nsec / 100);
+  PlatformFile file;
+  uint64_t time = 0;
+  if (!file.Open(path.c_str(), FileAccess::Read) || !file.GetLastWriteTime(&time)) return 0;
+  return time;
 }
 
 }  // namespace
