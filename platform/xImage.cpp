@@ -280,9 +280,25 @@ ImageColor CxImage::GetInterpolatedColor(float x, float y, int method) const {
   const LONG iy = static_cast<LONG>(fy);
   const float tx = x - fx;
   const float ty = y - fy;
+  // The clamped columns and rows of the kernel, fetched once.
+  const int taps = method == kInterpolationBicubic ? 4 : 2;
+  const LONG first = method == kInterpolationBicubic ? -1 : 0;
+  LONG cols[4];
+  const BYTE* rows[4];
+  for (int k = 0; k < taps; ++k) {
+    cols[k] = ClampIndex(ix + first + k, width_);
+    rows[k] = pixels_.get() + static_cast<size_t>(rowBytes_) * static_cast<DWORD>(ClampIndex(iy + first + k, height_));
+  }
+  const bool palette = bpp_ <= 8;
   float sum[4] = {0, 0, 0, 0};
-  auto add = [&](LONG px, LONG py, float w) {
-    const ImageColor c = StoredColor(ClampIndex(px, width_), ClampIndex(py, height_));
+  auto add = [&](int i, int j, float w) {
+    ImageColor c;
+    if (palette) {
+      c = palette_[IndexInRow(rows[j], bpp_, cols[i])];
+    } else {
+      const BYTE* p = rows[j] + 3 * static_cast<size_t>(cols[i]);
+      c = ImageColor{p[0], p[1], p[2], 0};
+    }
     sum[0] += w * c.blue;
     sum[1] += w * c.green;
     sum[2] += w * c.red;
@@ -295,13 +311,13 @@ ImageColor CxImage::GetInterpolatedColor(float x, float y, int method) const {
       wy[k] = CubicWeight(ty - static_cast<float>(k - 1));
     }
     for (int j = 0; j < 4; ++j) {
-      for (int i = 0; i < 4; ++i) add(ix + i - 1, iy + j - 1, wx[i] * wy[j]);
+      for (int i = 0; i < 4; ++i) add(i, j, wx[i] * wy[j]);
     }
   } else {
-    add(ix, iy, (1 - tx) * (1 - ty));
-    add(ix + 1, iy, tx * (1 - ty));
-    add(ix, iy + 1, (1 - tx) * ty);
-    add(ix + 1, iy + 1, tx * ty);
+    add(0, 0, (1 - tx) * (1 - ty));
+    add(1, 0, tx * (1 - ty));
+    add(0, 1, (1 - tx) * ty);
+    add(1, 1, tx * ty);
   }
   return ImageColor{ClampByte(sum[0]), ClampByte(sum[1]), ClampByte(sum[2]), ClampByte(sum[3])};
 }
