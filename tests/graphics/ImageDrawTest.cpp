@@ -71,6 +71,8 @@ TEST(ImageDrawPipeline, OpaquePathWritesFullAlphaAndAlphaPlaneScales) {
   EXPECT_EQ(c.at(4, 3), (Pixel{9, 2, 3, 255}));
   EXPECT_EQ(c.at(0, 0), kClear);
   EXPECT_EQ(c.at(5, 4), kClear);
+  // The context's state was saved and restored: no saved level is left behind.
+  EXPECT_EQ(SaveDC(c.dc()), 1);
 
   // Alpha plane value 128: alpha 128 with alpha maximum 255, 64 with 127; over a transparent
   // canvas the colour stays exact.
