@@ -54,8 +54,8 @@ class CxImage {
   CxImage& operator=(const CxImage&) = delete;
 
   // ---- Decoding (each replaces the picture; on failure the picture is empty) ----
-  // A file by UTF-16 path ('\' or '/' separators): the given format first and, when that is not
-  // 0 and fails, detection.
+  // A regular file by engine path (UTF-16, '\' or '/' separators, letter case resolved as for
+  // plain files): the given format first and, when that is not 0 and fails, detection.
   bool LoadFile(const WCHAR* fileName, DWORD format);
   // A memory buffer with the given format (0 detects). The buffer stays the caller's.
   bool Decode(const void* data, size_t size, DWORD format);
