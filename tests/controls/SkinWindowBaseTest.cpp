@@ -1,0 +1,119 @@
+// The skin window base: setters and their limits, caret pens, font records with the derived
+// small font and the keypad font, saved size, transparent margins and the window rectangle.
+#include <gtest/gtest.h>
+
+#include "controls/USprite.h"
+#include "controls/ZvDialogEx.h"
+#include "tests/controls/SkinWindowFixture.h"
+
+namespace {
+
+using skinwindowtest::SkinWindowTest;
+
+TEST(SkinWindowBase, SettersLimitOutOfRangeValues) {
+  CZvDialogEx window;
+  EXPECT_EQ(window.GetCtrlType(), CTRL_TYPE_DIALOGEX);
+  int refer = 7;
+  window.SetPageBtnRefer(-1);
+  window.GetPageBtnRefer(&refer);
+  EXPECT_EQ(refer, 0);
+  window.SetDividerLine(-3, 0, 5, 2);
+  int l = 9, t = 9, r = 9, b = 9;
+  window.GetDividerLine(&l, &t, &r, &b);
+  EXPECT_EQ(l, 0);
+  EXPECT_EQ(t, 0);
+  EXPECT_EQ(r, 5);
+  EXPECT_EQ(b, 2);
+  window.SetCandPlacement(1);
+  window.SetCandPlacement(2);
+  EXPECT_EQ(window.GetCandPlacement(), 2);
+  EXPECT_EQ(window.GetPrevCandPlacement(), 1);
+}
+
+TEST(SkinWindowBase, CaretPensFollowWeightAndColourList) {
+  CZvDialogEx window;
+  COLORREF colour = 5;
+  int weight = 5;
+  window.SetCursor(0x123456, 0);
+  EXPECT_TRUE(window.GetCaretPens().empty());
+  window.GetCursor(&colour, &weight);
+  EXPECT_EQ(colour, 0u);
+  EXPECT_EQ(weight, 1);
+  window.SetCursor(0x123456, 3);
+  ASSERT_EQ(window.GetCaretPens().size(), 3u);
+  for (const auto& pen : window.GetCaretPens()) {
+    EXPECT_EQ(pen->color, 0x123456u);
+    EXPECT_EQ(pen->alpha, 255);
+  }
+  window.GetCursor(&colour, &weight);
+  EXPECT_EQ(colour, 0x123456u);
+  EXPECT_EQ(weight, 3);
+  ColorList list;
+  list.push_back(std::make_unique<ColorItem>(0xAA, 10));
+  window.SetCursorColors(list);
+  ASSERT_EQ(window.GetCaretPens().size(), 1u);
+  EXPECT_EQ(window.GetCaretPens()[0]->alpha, 10);
+}
+
+TEST(SkinWindowBase, SmallFontIsHalfTheLastSetFontAtLeastNinePoints) {
+  struct Case {
+    int size;
+    int small;
+  } cases[] = {{30, 15}, {12, 9}, {21, 10}, {0, 9}, {64, 32}, {100, 32}};
+  for (const Case& c : cases) {
+    CZvDialogEx window;
+    window.SetCompFont(u"A", u"B", c.size, 7, 1, 0, 0x11, 0x22);
+    ZV_DLG_FONT_T* small = window.GetSmallFontRecord();
+    EXPECT_EQ(small->chineseSize, c.small) << c.size;
+    EXPECT_EQ(small->latinSize, c.small) << c.size;
+    EXPECT_EQ(small->chineseBold, 1);
+    EXPECT_EQ(small->color2, 0x22u);
+    window.SetCandFont(nullptr, nullptr, c.size, 7, 0, 0, 0x33, 0x44);
+    EXPECT_EQ(window.GetSmallFontRecord()->chineseSize, c.small) << c.size;
+    EXPECT_EQ(window.GetSmallFontRecord()->color1, 0x33u);
+  }
+}
+
+TEST_F(SkinWindowTest, CandFontSetsTheKeypadAndForgetsTheSavedSize) {
+  CZvDialogEx window;
+  window.SetSkinEngine(engine);
+  const SIZE size{50, 40};
+  window.SetWindowSize(&size);
+  window.SaveSize();
+  EXPECT_EQ(window.GetSavedWidth(), 50);
+  EXPECT_EQ(window.GetSavedDisplayStyle(), 0);
+  window.SetCandFont(u"宋体", u"Arial", 0, 0, 0, 0, 0x0000FF, 0x00FF00);
+  EXPECT_EQ(window.GetSavedWidth(), 0);
+  EXPECT_EQ(window.GetSavedHeight(), 0);
+  EXPECT_EQ(window.GetSavedDisplayStyle(), 0);
+  EXPECT_EQ(window.GetCandFontRecord()->chineseSize, 12);
+  EXPECT_EQ(engine->GetUSprite()->GetWantedFont().size, 9);
+  EXPECT_EQ(engine->GetUSprite()->GetWantedFont().normalColor, 0x0000FFu);
+  EXPECT_EQ(engine->GetUSprite()->GetWantedFont().hotColor, 0x00FF00u);
+}
+
+TEST(SkinWindowBase, WithoutEngineNothingIsSavedAndNoCanvasHasNoMargins) {
+  CZvDialogEx window;
+  const SIZE size{168, 40};
+  window.SetWindowSize(&size);
+  window.SaveSize();
+  EXPECT_EQ(window.GetSavedWidth(), 0);
+  EXPECT_EQ(window.GetSavedHeight(), 0);
+  EXPECT_EQ(window.GetSavedDisplayStyle(), 2);
+  window.UpdateCanvasTransArea();
+  int l = 1, t = 1, r = 1, b = 1;
+  window.GetCanvasTransArea(&l, &t, &r, &b);
+  EXPECT_EQ(l + t + r + b, 0);
+  window.SetPosition(100, 50);
+  RECT rect{};
+  window.GetWindowRect(&rect);
+  EXPECT_TRUE(skinwindowtest::SameRect(rect, RECT{100, 50, 268, 90})) << skinwindowtest::Show(rect);
+  EXPECT_EQ(window.GetCanvas(), nullptr);
+  EXPECT_EQ(window.HitTestUModeKey(0, 0), CUSprite::kNoKey);
+  int button = 0;
+  POINT point{0, 0};
+  EXPECT_EQ(window.HitTestPageBtn(&button, 0, &point), 0);
+  EXPECT_EQ(button, 2);
+}
+
+}  // namespace
