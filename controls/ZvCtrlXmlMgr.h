@@ -1,36 +1,66 @@
-// Keeper of a loaded skin's dialog documents: indexes the dialogs by name and builds their
-// control trees. Dialog documents are not read yet: nothing is indexed, so no dialog is ever
-// found and every skin-file load falls back to the built-in skin.
+// Keeper of a loaded skin's dialog documents: parses each document it is handed, keeps it,
+// indexes the dialog elements of every document by name, and builds the control tree of a named
+// dialog under a parent control.
 #pragma once
 
+#include <memory>
+#include <vector>
+
+#include "engine/SharedRecords.h"
 #include "platform/WinTypes.h"
 
 class CZvCtrlBase;
 class CZvDialog;
+class CZvCtrlXmlTemplate;
+class TiXmlDocument;
 class TiXmlElement;
+
+struct DialogIndexEntry {
+  const TiXmlElement* element = nullptr;  // inside a kept document
+  OwnedText name;                         // never empty
+};
 
 class CZvCtrlXmlMgr {
  public:
-  CZvCtrlXmlMgr() = default;
-  virtual ~CZvCtrlXmlMgr() = default;
+  CZvCtrlXmlMgr();
+  virtual ~CZvCtrlXmlMgr();
   CZvCtrlXmlMgr(const CZvCtrlXmlMgr&) = delete;
   CZvCtrlXmlMgr& operator=(const CZvCtrlXmlMgr&) = delete;
 
-  // Drops every document and index entry and keeps the module for the control templates. -> 1
+  // Drops every document and index entry and keeps the module for the template. -> 1
   int Reset(HMODULE module);
   // Drops every document and index entry.
   void Clear();
-  // Hands over one dialog document (UTF-8, zero-terminated); the text stays the caller's.
+  // Parses one dialog document (UTF-8, zero-terminated, possibly behind a byte-order mark) and
+  // keeps it with its dialogs indexed; a document that does not parse is dropped. The text
+  // stays the caller's.
   void LoadDialogXmlDataToBuf(const char* text);
-  // 1 when a dialog of that name is indexed.
+  // 1 when a dialog of that name is indexed; 0 for a null or empty name.
   BOOL HasDialog(const WCHAR* name) const;
-  // The "CONTROL" element of the named dialog, or null.
+  // The "CONTROL" element of the first dialog of that name, or null.
   const TiXmlElement* FindDialogElement(const WCHAR* name) const;
-  // Builds the named dialog's control tree under parent; null when the dialog is not indexed.
+  // Builds the named dialog's control tree under parent; null when it is not indexed.
   CZvDialog* CteateDialog(const WCHAR* name, CZvCtrlBase* parent);
+  // Builds the control of a "CONTROL" element (and its following siblings when withSiblings)
+  // under parent; the control of the last element handled, or null.
+  CZvCtrlBase* CteateCtrl(const TiXmlElement* element, CZvCtrlBase* parent, BOOL withSiblings);
+  // Indexes the dialogs among element, its following siblings and their descendants.
+  void IndexDialogs(const TiXmlElement* element);
+  // The first child element named "CTRL_CHILD", or null.
+  static const TiXmlElement* FindCtrlChild(const TiXmlElement* element);
+  void AddDialogIndexEntry(const WCHAR* name, const TiXmlElement* element);
 
   HMODULE GetModule() const { return module_; }
+  CZvCtrlXmlTemplate* GetTemplate() const { return template_.get(); }
+  const std::vector<std::unique_ptr<DialogIndexEntry>>& GetDialogIndex() const { return index_; }
+  size_t GetDocumentCount() const { return documents_.size(); }
 
  private:
+  void IndexDialogsAt(const TiXmlElement* element, int depth);
+  CZvCtrlBase* CteateCtrlAt(const TiXmlElement* element, CZvCtrlBase* parent, BOOL withSiblings, int depth);
+
+  std::unique_ptr<CZvCtrlXmlTemplate> template_;
+  std::vector<std::unique_ptr<DialogIndexEntry>> index_;
+  std::vector<std::unique_ptr<TiXmlDocument>> documents_;
   HMODULE module_ = nullptr;
 };

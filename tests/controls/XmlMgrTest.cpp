@@ -1,0 +1,174 @@
+// The control XML manager: documents kept and their dialogs indexed in pre-order, dialogs built
+// under a parent in document order with their properties, and hostile documents refused.
+#include <gtest/gtest.h>
+
+#include <tinyxml.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "controls/ZvButton.h"
+#include "controls/ZvCtrlXmlMgr.h"
+#include "controls/ZvDesktop.h"
+#include "controls/ZvDialog.h"
+#include "controls/ZvMappingTable.h"
+
+namespace {
+
+// A "CONTROL" of class with a "Name" property and the given children.
+std::string Ctrl(const std::string& cls, const std::string& name, const std::string& children = "",
+                 const std::string& extra = "") {
+  std::string xml = "<CONTROL class=\"" + cls + "\"><CTRL_PROPE>";
+  if (!name.empty()) xml += "<MEMBER name=\"Name\"><ATTRIBUTE name=\"name\" value=\"" + name + "\"/></MEMBER>";
+  xml += extra + "</CTRL_PROPE>";
+  if (!children.empty()) xml += "<CTRL_CHILD>" + children + "</CTRL_CHILD>";
+  return xml + "</CONTROL>";
+}
+
+std::string Doc(const std::string& body) { return "<?xml version=\"1.0\"?><ROOT>" + body + "</ROOT>"; }
+
+TEST(XmlMgr, DialogsAreIndexedInPreOrder) {
+  CZvCtrlXmlMgr manager;
+  manager.LoadDialogXmlDataToBuf(
+      Doc(Ctrl("Dialog", "outer", Ctrl("Button", "b", Ctrl("Dialog", "in button")) + Ctrl("Dialog", "nested")) +
+          Ctrl("Dialog", "second") + Ctrl("ImageBox", "not a dialog") + Ctrl("dialog", "lower case") +
+          "<control class=\"Dialog\"><CTRL_PROPE><MEMBER name=\"Name\"><ATTRIBUTE name=\"name\" value=\"tag\"/>"
+          "</MEMBER></CTRL_PROPE></control>" + Ctrl("Dialog", "") + Ctrl("", "no class", Ctrl("Dialog", "hidden")))
+          .c_str());
+  std::vector<std::u16string> names;
+  for (const auto& entry : manager.GetDialogIndex()) names.push_back(entry->name.get());
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"outer", u"in button", u"nested", u"second"}));
+  EXPECT_EQ(manager.HasDialog(u"nested"), 1);
+  EXPECT_EQ(manager.HasDialog(u"Nested"), 0);
+  EXPECT_EQ(manager.HasDialog(u""), 0);
+  EXPECT_EQ(manager.HasDialog(nullptr), 0);
+  EXPECT_EQ(manager.FindDialogElement(nullptr), nullptr);
+  ASSERT_NE(manager.FindDialogElement(u"second"), nullptr);
+  EXPECT_EQ(manager.GetDocumentCount(), 1u);
+}
+
+TEST(XmlMgr, FirstDocumentWinsAndResetForgetsAll) {
+  CZvCtrlXmlMgr manager;
+  const std::string first = Doc(Ctrl("Dialog", "same", Ctrl("Button", "from first")));
+  manager.LoadDialogXmlDataToBuf(first.c_str());
+  manager.LoadDialogXmlDataToBuf(Doc(Ctrl("Dialog", "same", Ctrl("Button", "from second"))).c_str());
+  manager.LoadDialogXmlDataToBuf(first.c_str());
+  EXPECT_EQ(manager.GetDialogIndex().size(), 3u);
+  CZvDesktop desktop;
+  CZvDialog* dialog = manager.CteateDialog(u"same", &desktop);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(dialog->FindChildByName(u"from first"), nullptr);
+  EXPECT_EQ(dialog->FindChildByName(u"from second"), nullptr);
+  EXPECT_EQ(manager.CteateDialog(u"missing", &desktop), nullptr);
+
+  manager.Clear();
+  EXPECT_EQ(manager.HasDialog(u"same"), 0);
+  EXPECT_EQ(manager.GetDocumentCount(), 0u);
+  // The tree holds no pointers into the documents.
+  EXPECT_EQ(std::u16string(dialog->GetName()), u"same");
+  manager.LoadDialogXmlDataToBuf(first.c_str());
+  EXPECT_EQ(manager.Reset(nullptr), 1);
+  EXPECT_EQ(manager.GetDocumentCount(), 0u);
+  desktop.RemoveAllChildren();
+}
+
+TEST(XmlMgr, DocumentsThatDoNotParseAreDropped) {
+  CZvCtrlXmlMgr manager;
+  const std::string deep = "<a>" + std::string(4000, ' ') + [] {
+    std::string s;
+    for (int i = 0; i < 5000; ++i) s += "<CONTROL class=\"Dialog\">";
+    return s;
+  }();
+  const std::string cases[] = {
+      "<ROOT><CONTROL class=\"Dialog\">",  // not closed
+      "",
+      "just text",
+      deep,
+  };
+  for (const std::string& text : cases) manager.LoadDialogXmlDataToBuf(text.c_str());
+  manager.LoadDialogXmlDataToBuf(nullptr);
+  EXPECT_EQ(manager.GetDocumentCount(), 0u);
+  // A document with a root and nothing in it is kept, indexing nothing.
+  manager.LoadDialogXmlDataToBuf("<ROOT/>");
+  manager.LoadDialogXmlDataToBuf("\xEF\xBB\xBF<ROOT>text only</ROOT>");
+  EXPECT_EQ(manager.GetDocumentCount(), 2u);
+  EXPECT_TRUE(manager.GetDialogIndex().empty());
+}
+
+TEST(XmlMgr, BuildLinksBeforePropertiesAndSkipsUnknownSubtrees) {
+  CZvCtrlXmlMgr manager;
+  const std::string size = "<MEMBER name=\"Size\"><ATTRIBUTE name=\"w\" value=\"10\"/></MEMBER>";
+  manager.LoadDialogXmlDataToBuf(
+      Doc(Ctrl("Dialog", "top",
+               Ctrl("Button", "b1", "", size) + Ctrl("Gadget", "unknown", Ctrl("Button", "lost")) +
+                   Ctrl("ImageBox", "box", Ctrl("Dialog", "inner", Ctrl("Button", "deep")))))
+          .c_str());
+  CZvDesktop desktop;
+  CZvDialog* top = manager.CteateDialog(u"top", &desktop);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->GetParent(), &desktop);
+  ASSERT_EQ(top->GetChildren().size(), 2u);
+  CZvCtrlBase* button = top->FindChildByName(u"b1");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->GetWidth(), 10);
+  EXPECT_EQ(top->FindChildByName(u"lost"), nullptr);
+  // Every control was registered with its name.
+  std::vector<CZvCtrlBase*> all;
+  desktop.GetAllCtrls(&all);
+  EXPECT_EQ(all.size(), 5u);
+  EXPECT_EQ(std::u16string(desktop.GetCtrlListMgr()->GetRegisteredName(button)), u"b1");
+
+  // A nested dialog can be built on its own: only its subtree.
+  CZvDialog* inner = manager.CteateDialog(u"inner", &desktop);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->GetChildren().size(), 1u);
+  desktop.RemoveAllChildren();
+}
+
+TEST(XmlMgr, LastUnknownSiblingMakesTheResultNone) {
+  CZvCtrlXmlMgr manager;
+  manager.LoadDialogXmlDataToBuf(Doc(Ctrl("Button", "a") + Ctrl("Gadget", "b")).c_str());
+  manager.LoadDialogXmlDataToBuf(Doc(Ctrl("Gadget", "b") + Ctrl("Button", "a")).c_str());
+  CZvDesktop desktop;
+  // The root's first child, with its siblings.
+  TiXmlDocument first;
+  first.Parse(Doc(Ctrl("Button", "a") + Ctrl("Gadget", "b")).c_str());
+  EXPECT_EQ(manager.CteateCtrl(first.RootElement()->FirstChildElement(), &desktop, 1), nullptr);
+  EXPECT_EQ(desktop.GetChildren().size(), 1u);  // the button stays
+  TiXmlDocument second;
+  second.Parse(Doc(Ctrl("Gadget", "b") + Ctrl("Button", "a")).c_str());
+  CZvCtrlBase* created = manager.CteateCtrl(second.RootElement()->FirstChildElement(), &desktop, 1);
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(created->GetCtrlType(), CTRL_TYPE_BUTTON);
+  // Without siblings only the first element is handled.
+  EXPECT_EQ(manager.CteateCtrl(second.RootElement()->FirstChildElement(), &desktop, 0), nullptr);
+  EXPECT_EQ(desktop.GetChildren().size(), 2u);
+  desktop.RemoveAllChildren();
+}
+
+TEST(XmlMgr, WindowDialogsAreIndexedOnlyWhenTheirWindowCanBeBuilt) {
+  CZvCtrlXmlMgr manager;
+  manager.LoadDialogXmlDataToBuf(Doc(Ctrl("UniteDialog", "unite") + Ctrl("StatusDialog", "status") +
+                                     Ctrl("CompDialog", "comp") + Ctrl("CandDialog", "cand") +
+                                     Ctrl("DivideDialog", "divide"))
+                                     .c_str());
+  const std::pair<const char16_t*, const char16_t*> dialogs[] = {{u"unite", u"UniteDialog"},
+                                                                 {u"status", u"StatusDialog"},
+                                                                 {u"comp", u"CompDialog"},
+                                                                 {u"cand", u"CandDialog"},
+                                                                 {u"divide", u"DivideDialog"}};
+  CZvDesktop desktop;
+  for (const auto& [name, cls] : dialogs) {
+    const bool available = CZvMappingTable::IsCtrlClassAvailable(cls);
+    EXPECT_EQ(manager.HasDialog(name) != 0, available);
+    CZvDialog* dialog = manager.CteateDialog(name, &desktop);
+    EXPECT_EQ(dialog != nullptr, available);
+    if (dialog) {
+      EXPECT_EQ(dialog->GetCtrlType(), CZvMappingTable::CtrlClassMappedToCtrlType(cls));
+    }
+  }
+  desktop.RemoveAllChildren();
+}
+
+}  // namespace
