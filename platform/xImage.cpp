@@ -112,6 +112,12 @@ BYTE* CxImage::Create(DWORD width, DWORD height, DWORD bpp, DWORD imageType) {
 
 bool CxImage::Copy(const CxImage& source) {
   if (&source == this) return true;
+  // Destroy() frees our frames; copying one of them into us takes it out of the list first.
+  for (auto& frame : frames_) {
+    if (frame.get() != &source) continue;
+    std::unique_ptr<CxImage> keep = std::move(frame);
+    return Copy(*keep);
+  }
   Destroy();
   type_ = source.type_;
   if (source.pixels_) {

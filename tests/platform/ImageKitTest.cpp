@@ -139,6 +139,20 @@ TEST(ImageKit, CopyIsDeep) {
   EXPECT_EQ(copy.GetType(), kImageFormatBmp);
 }
 
+TEST(ImageKit, CopyFromOwnFrameKeepsTheFrameAlive) {
+  CxImage picture(kImageFormatGif);
+  ASSERT_NE(picture.Create(2, 1, 24, kImageFormatGif), nullptr);
+  auto frame = std::make_unique<CxImage>(kImageFormatGif);
+  ASSERT_NE(frame->Create(3, 2, 24, kImageFormatGif), nullptr);
+  frame->SetPixelColor(2, 1, ImageColor{1, 2, 3, 0}, false);
+  picture.AddFrame(std::move(frame));
+  ASSERT_TRUE(picture.Copy(*picture.GetFrame(0)));
+  EXPECT_EQ(picture.GetWidth(), 3u);
+  EXPECT_EQ(picture.GetHeight(), 2u);
+  EXPECT_EQ(picture.GetPixelColor(2, 1, false), (ImageColor{1, 2, 3, 0}));
+  EXPECT_EQ(picture.GetFrameCount(), 0);
+}
+
 TEST(ImageKit, BilinearSamplingMatchesHandComputedValues) {
   CxImage image;
   ASSERT_NE(image.Create(2, 2, 24, 0), nullptr);
