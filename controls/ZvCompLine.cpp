@@ -138,7 +138,7 @@ void CZvCompLine::MeasureHelpButton(CZvDialogEx* window, StateImageSet* help, CZ
     return;
   }
   RECT margins{kHelpMargin, 0, kHelpMargin, 0};
-  if (helpButton != nullptr) helpButton->GetTextOutMargin(&margins.left, &margins.top, &margins.right, &margins.bottom);
+  if (helpButton != nullptr) margins = skinwin::MarginsOf(helpButton);
   SIZE needed{0, 0};
   if (HasText(cache->optionText.get())) {
     SIZE text{0, 0};
@@ -255,8 +255,7 @@ void CZvCompLine::PlaceHelp(CZvDialogEx* window, StateImageSet* help, CZvButton*
     helpButton->SetSize(w, h);
     const RECT r = helpButton->GetRect();
     help->position = r;
-    RECT m{};
-    helpButton->GetTextOutMargin(&m.left, &m.top, &m.right, &m.bottom);
+    const RECT m = skinwin::MarginsOf(helpButton);
     const int left = r.left + m.left + ((r.right - r.left) - m.left - m.right - tw) / 2;
     const int top = r.top + m.top + ((r.bottom - r.top) - m.top - m.bottom - th) / 2;
     cache->optionRect = RECT{left, top, left + tw, top + th};

@@ -101,8 +101,8 @@ int CZvDialogEx::CheckChildImages() {
 // ---- Window interface ----
 
 void CZvDialogEx::SetCompOffset(int x, int y) {
-  compOffsetX_ = x;
-  compOffsetY_ = y;
+  compOffsetX_ = skinwin::ClampOffset(x);
+  compOffsetY_ = skinwin::ClampOffset(y);
 }
 
 int CZvDialogEx::GetCompOffset(int* x, int* y) {
@@ -199,10 +199,10 @@ void CZvDialogEx::SetCandPlacement(int placement) {
 int CZvDialogEx::GetCandPlacement() { return curCandPlacement_; }
 
 void CZvDialogEx::SetDividerLine(int left, int top, int right, int bottom) {
-  dividerLeft_ = std::max(left, 0);
-  dividerTop_ = std::max(top, 0);
-  dividerRight_ = std::max(right, 0);
-  dividerBottom_ = std::max(bottom, 0);
+  dividerLeft_ = skinwin::ClampExtent(left);
+  dividerTop_ = skinwin::ClampExtent(top);
+  dividerRight_ = skinwin::ClampExtent(right);
+  dividerBottom_ = skinwin::ClampExtent(bottom);
 }
 
 int CZvDialogEx::GetDividerLine(int* left, int* top, int* right, int* bottom) {
@@ -440,9 +440,7 @@ void CZvDialogEx::DrawPicFrames() {
 }
 
 RECT CZvDialogEx::GetMargins() {
-  RECT margins{};
-  GetTextOutMargin(&margins.left, &margins.top, &margins.right, &margins.bottom);
-  return margins;
+  return skinwin::MarginsOf(this);
 }
 
 CMemDIBSprite* CZvDialogEx::NewCanvas() {

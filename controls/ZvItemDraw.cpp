@@ -17,6 +17,12 @@
 
 namespace skinwin {
 
+int ClampExtent(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, kMaxWindowExtent)); }
+
+int ClampOffset(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, -kMaxWindowExtent, kMaxWindowExtent));
+}
+
 bool IsShownInStyle(const CandItem* item, int style) {
   if (item == nullptr) return false;
   if (style == 1) return true;
@@ -27,6 +33,16 @@ bool IsShownInStyle(const CandItem* item, int style) {
 SIZE SpriteSize(CxImageSprite* sprite) {
   if (sprite == nullptr || sprite->IsEmpty()) return SIZE{0, 0};
   return SIZE{sprite->GetWidth(), sprite->GetHeight()};
+}
+
+int AddSaturated(int a, int b) {
+  return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(a) + b, INT32_MIN, INT32_MAX));
+}
+
+RECT MarginsOf(CZvCtrlBase* control) {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (control != nullptr) control->GetTextOutMargin(&left, &top, &right, &bottom);
+  return RECT{ClampExtent(left), ClampExtent(top), ClampExtent(right), ClampExtent(bottom)};
 }
 
 bool NameIs(const CZvCtrlBase* control, const WCHAR* name) {

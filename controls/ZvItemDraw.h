@@ -2,6 +2,8 @@
 // shows, sprite sizes, name comparison and the font and colour of one candidate.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/SharedRecords.h"
 #include "platform/WinTypes.h"
 
@@ -13,6 +15,14 @@ struct CtrlLocation;
 
 namespace skinwin {
 
+// Largest size, margin or offset a skin value may give a window (larger values are limited so
+// that the window arithmetic cannot overflow; no screen is this large).
+constexpr int kMaxWindowExtent = 16384;
+// v limited to 0 .. kMaxWindowExtent.
+int ClampExtent(int64_t v);
+// v limited to -kMaxWindowExtent .. kMaxWindowExtent.
+int ClampOffset(int64_t v);
+
 // The sample whose height is one text line.
 constexpr WCHAR kLineSample[] = u"Havrel中文字型示范";
 constexpr WCHAR kLatinSample[] = u"ABCabc+-=123*~";
@@ -22,6 +32,10 @@ constexpr WCHAR kLatinSample[] = u"ABCabc+-=123*~";
 bool IsShownInStyle(const CandItem* item, int style);
 // Width and height of a sprite's picture; (0, 0) for none or an empty one.
 SIZE SpriteSize(CxImageSprite* sprite);
+// a + b limited to the int range.
+int AddSaturated(int a, int b);
+// A control's text margins (left, top, right, bottom), each limited by ClampExtent.
+RECT MarginsOf(CZvCtrlBase* control);
 // Whether a control's name equals name exactly (both non-null).
 bool NameIs(const CZvCtrlBase* control, const WCHAR* name);
 // The candidate's rectangle for hit tests: the drawn picture for kind 3, else the text, widened

@@ -213,7 +213,7 @@ int CZvSkinDivideDlg::PlaceWindows(int* placement) {
   comp_->GetWindowSize(&compSize);
   if (dataCache_->candShown) cand_->GetWindowSize(&candSize);
   const POINT offset{compOffsetX_, compOffsetY_};
-  const POINT point{caret.x + offset.x, caret.y + offset.y};
+  const POINT point{skinwin::AddSaturated(caret.x, offset.x), skinwin::AddSaturated(caret.y, offset.y)};
   int place = global->GetCandPlacement();
   const bool sideways = place == CandPlacementRight || place == CandPlacementLeft;
   if (sideways) candSize.cx += 5;

@@ -73,8 +73,8 @@ int CZvSkinStatus::UpdateData(int noFlatten) {
     const int skinHeight = GetHeight();
     SetLocation(0, 0, 9);
     SetSize(skinWidth, skinHeight);
-    width_ = skinWidth;
-    height_ = skinHeight;
+    width_ = skinwin::ClampExtent(skinWidth);
+    height_ = skinwin::ClampExtent(skinHeight);
     ShareGroupPlaces();
     for (StatusButtonSlot& slot : slots_) {
       if (slot.button != nullptr) slot.button->RecalcRect();

@@ -316,7 +316,7 @@ int CZvSkinUniteDlg::PlaceWindow(int* placement) {
     return 1;
   }
   const POINT offset{compOffsetX_, compOffsetY_};
-  POINT point{caret.x + offset.x, caret.y + offset.y};
+  POINT point{skinwin::AddSaturated(caret.x, offset.x), skinwin::AddSaturated(caret.y, offset.y)};
   POINT comp = point;
   POINT cand = point;
   CSkinEngGlobal* global = GetGlobal();

@@ -2,6 +2,8 @@
 // small font and the keypad font, saved size, transparent margins and the window rectangle.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "controls/USprite.h"
 #include "controls/ZvDialogEx.h"
 #include "tests/controls/SkinWindowFixture.h"
@@ -114,6 +116,29 @@ TEST(SkinWindowBase, WithoutEngineNothingIsSavedAndNoCanvasHasNoMargins) {
   POINT point{0, 0};
   EXPECT_EQ(window.HitTestPageBtn(&button, 0, &point), 0);
   EXPECT_EQ(button, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkinWindowTest, ExtremeSkinValuesAreLimitedBeforeTheWindowArithmetic) {
+  CZvDialogEx window;
+  window.SetDividerLine(INT32_MAX, 7, INT32_MAX, -5);
+  int l = 0, t = 0, r = 0, b = 0;
+  window.GetDividerLine(&l, &t, &r, &b);
+  EXPECT_EQ(l, 16384);
+  EXPECT_EQ(t, 7);
+  EXPECT_EQ(b, 0);
+  window.SetCompOffset(INT32_MIN, INT32_MAX);
+  int x = 0, y = 0;
+  window.GetCompOffset(&x, &y);
+  EXPECT_EQ(x, -16384);
+  EXPECT_EQ(y, 16384);
+  window.SetTextOutMargin(INT32_MAX, 1, INT32_MAX, 2);
+  const RECT margins = window.GetMargins();
+  EXPECT_EQ(margins.left, 16384);
+  EXPECT_EQ(margins.top, 1);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // of the candidates below the composition line.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "controls/ZvSkinUniteDlg.h"
 #include "tests/controls/SkinWindowFixture.h"
 
@@ -123,6 +125,22 @@ TEST_F(UniteWindowTest, CandidatesAreDrawnBelowTheLineTheHighlightedOneHot) {
   EXPECT_TRUE(unite.GetItemRect(&item, 1, nullptr));
   POINT inside{item.left + 1, item.top + 1};
   EXPECT_EQ(unite.HitTestItem(&inside, nullptr), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UniteWindowTest, ExtremeMarginsAndDividerStillLayOut) {
+  unite.SetTextOutMargin(INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX);
+  unite.SetDividerLine(INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX);
+  unite.SetCompOffset(INT32_MAX, INT32_MAX);
+  Bind();
+  SetSampleComposition();
+  SetCands({{u"ab"}});
+  Update();
+  EXPECT_EQ(unite.GetCompPartHeight(), 16 + 16384 + 16384);
+  EXPECT_GT(unite.GetWindowWidth(), 2 * 16384);
 }
 
 }  // namespace
