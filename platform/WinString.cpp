@@ -54,6 +54,15 @@ bool SecondByteOk(unsigned char lead, unsigned char second) {
 
 bool IsSpace(WCHAR c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 
+// Index of the first character after leading white space and an optional sign.
+size_t SkipSpaceAndSign(const WCHAR* text, bool* negative) {
+  size_t i = 0;
+  while (IsSpace(text[i])) ++i;
+  *negative = text[i] == '-';
+  if (text[i] == '+' || text[i] == '-') ++i;
+  return i;
+}
+
 int HexDigit(WCHAR c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -66,10 +75,8 @@ int HexDigit(WCHAR c) {
 // we saturate like the decimal reader.
 bool ScanDecimal(const WCHAR* text, size_t& i, int32_t* out) {
   size_t end = 0;
-  size_t start = i;
-  while (IsSpace(text[start])) ++start;
-  size_t p = start;
-  if (text[p] == '+' || text[p] == '-') ++p;
+  bool negative = false;
+  const size_t p = i + SkipSpaceAndSign(text + i, &negative);
   if (text[p] < '0' || text[p] > '9') return false;
   *out = WcsToL10(text + i, &end);
   i += end;
@@ -146,13 +153,8 @@ bool WcsEqual(const WCHAR* a, const WCHAR* b) {
 int32_t WcsToL10(const WCHAR* text, size_t* end) {
   if (end) *end = 0;
   if (text == nullptr) return 0;
-  size_t i = 0;
-  while (IsSpace(text[i])) ++i;
   bool negative = false;
-  if (text[i] == '+' || text[i] == '-') {
-    negative = text[i] == '-';
-    ++i;
-  }
+  size_t i = SkipSpaceAndSign(text, &negative);
   if (text[i] < '0' || text[i] > '9') return 0;
   int64_t value = 0;
   bool overflow = false;
@@ -174,13 +176,8 @@ int32_t WcsToL10(const WCHAR* text, size_t* end) {
 
 bool ScanHex(const WCHAR* text, uint32_t* out) {
   if (text == nullptr || out == nullptr) return false;
-  size_t i = 0;
-  while (IsSpace(text[i])) ++i;
   bool negative = false;
-  if (text[i] == '+' || text[i] == '-') {
-    negative = text[i] == '-';
-    ++i;
-  }
+  size_t i = SkipSpaceAndSign(text, &negative);
   if (text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') && HexDigit(text[i + 2]) >= 0) i += 2;
   if (HexDigit(text[i]) < 0) return false;
   uint32_t value = 0;
