@@ -1,5 +1,5 @@
 // Buttons drawn from four-frame strips and image boxes drawn from one image: frames, drawing,
-// transparency, hot buttons, visible groups and their authoring checks.
+// transparency, hot buttons, visible groups, their authoring checks and the static's text layout.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +10,8 @@
 #include "controls/ZvDialog.h"
 #include "controls/ZvImageBox.h"
 #include "controls/ZvSuEnMap.h"
+#include "platform/Gdi.h"
+#include "platform/TextBackend.h"
 #include "tests/controls/CtrlTestSkin.h"
 
 using ctrl_test::PixelAt;
@@ -205,6 +207,39 @@ TEST(ImageBox, StretchMarginsAgainstTheNaturalSize) {
   ASSERT_EQ(desktop.GetCheckMessageSlotCount(), 1);
   EXPECT_EQ(desktop.GetCheckMessage(0)->text, u"拉伸区域设定错误");
   desktop.RemoveAllChildren();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StaticText, LayoutPlacesTheMeasuredTextInsideTheMargins) {
+  UseTestTextBackend();
+  struct Case {
+    int align;
+    RECT expected;  // "abcd" at 16 pixels: 32 x 16
+  } cases[] = {{0, {13, 23, 45, 39}}, {8, {75, 51, 107, 67}}, {4, {44, 37, 76, 53}}, {13, {13, 23, 45, 39}}};
+  for (const Case& c : cases) {
+    CZvButton button;
+    button.SetLocation(10, 20, 0);
+    button.SetSize(100, 50);
+    EXPECT_EQ(button.LayoutText(), 1);  // no font, no text: nothing
+    EXPECT_EQ(button.GetTextRect().right, 0);
+    LOGFONTW font{};
+    font.lfHeight = -16;
+    font.lfWeight = 400;
+    button.SetTextFont(CreateFontIndirectW(&font));
+    button.SetText(u"abcd");
+    button.SetTextAlign(c.align);
+    button.LayoutText();
+    const RECT& r = button.GetTextRect();
+    EXPECT_EQ(r.left, c.expected.left) << c.align;
+    EXPECT_EQ(r.top, c.expected.top) << c.align;
+    EXPECT_EQ(r.right, c.expected.right) << c.align;
+    EXPECT_EQ(r.bottom, c.expected.bottom) << c.align;
+    button.ResetTextFont(0, 0, 0);
+    EXPECT_EQ(button.GetTextFont(), nullptr);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <tinyxml.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,6 +169,56 @@ TEST(XmlMgr, WindowDialogsAreIndexedOnlyWhenTheirWindowCanBeBuilt) {
       EXPECT_EQ(dialog->GetCtrlType(), CZvMappingTable::CtrlClassMappedToCtrlType(cls));
     }
   }
+  desktop.RemoveAllChildren();
+}
+
+}  // namespace
+
+namespace {
+
+// Registering, naming and reading properties stay linear in the size of the document: a
+// quadratic step would take minutes here. The document is built in memory (the parser is not
+// what is measured).
+TEST(XmlMgr, LargeDocumentsBuildInLinearTime) {
+  constexpr int kControls = 40000;
+  constexpr int kMembers = 40000;
+  const auto attribute = [](TiXmlElement* member, const char* name, const std::string& value) {
+    TiXmlElement a("ATTRIBUTE");
+    a.SetAttribute("name", name);
+    a.SetAttribute("value", value.c_str());
+    member->InsertEndChild(a);
+  };
+  TiXmlElement dialog("CONTROL");
+  dialog.SetAttribute("class", "Dialog");
+  TiXmlElement section("CTRL_PROPE");
+  for (int i = 0; i < kMembers; ++i) {
+    TiXmlElement member("MEMBER");
+    member.SetAttribute("name", "Tips");
+    attribute(&member, "t", std::to_string(i));
+    section.InsertEndChild(member);
+  }
+  dialog.InsertEndChild(section);
+  TiXmlElement* children = dialog.InsertEndChild(TiXmlElement("CTRL_CHILD"))->ToElement();
+  for (int i = 0; i < kControls; ++i) {
+    TiXmlElement button("CONTROL");
+    button.SetAttribute("class", "Button");
+    TiXmlElement* prope = button.InsertEndChild(TiXmlElement("CTRL_PROPE"))->ToElement();
+    TiXmlElement* name = prope->InsertEndChild(TiXmlElement("MEMBER"))->ToElement();
+    name->SetAttribute("name", "Name");
+    attribute(name, "name", i % 2 ? "same" : "b" + std::to_string(i));
+    children->InsertEndChild(button);
+  }
+  CZvCtrlXmlMgr manager;
+  CZvDesktop desktop;
+  const auto start = std::chrono::steady_clock::now();
+  CZvCtrlBase* built = manager.CteateCtrl(&dialog, &desktop, 0);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_NE(built, nullptr);
+  auto* panel = dynamic_cast<CZvPanel*>(built);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->GetChildren().size(), static_cast<size_t>(kControls));
+  EXPECT_EQ(std::u16string(built->GetTips()), u"0");  // the first member of the name
+  EXPECT_LT(seconds, 60.0);
   desktop.RemoveAllChildren();
 }
 
