@@ -81,13 +81,7 @@ int CZvButton::CheckStretchArea() {
   CxImageSprite* strip = GetStateStripSprite(nullptr);
   RECT frame{};
   if (!GetStateFrameRect(strip, &frame)) return 1;
-  const long long fw = frame.right - frame.left;
-  const long long fh = frame.bottom - frame.top;
-  if (fw < static_cast<long long>(stretch_.left) + stretch_.right ||
-      fh < static_cast<long long>(stretch_.top) + stretch_.bottom) {
-    ReportCheckMessage(u"拉伸区域设定错误", kCheckErrorColor, kCheckLevelError);
-  }
-  return 1;
+  return ReportStretchAreaMismatch(frame.right - frame.left, frame.bottom - frame.top);
 }
 
 BOOL CZvButton::IsActive() { return IsVisible() && IsEnabled() ? 1 : 0; }

@@ -219,6 +219,14 @@ BOOL CZvCtrlBase::CreatePreviewOfFirstMember(CMemDIBSprite** out, int width, int
   return 0;
 }
 
+int CZvCtrlBase::ReportStretchAreaMismatch(int width, int height) {
+  if (width < static_cast<long long>(stretch_.left) + stretch_.right ||
+      height < static_cast<long long>(stretch_.top) + stretch_.bottom) {
+    ReportCheckMessage(u"拉伸区域设定错误", kCheckErrorColor, kCheckLevelError);
+  }
+  return 1;
+}
+
 int CZvCtrlBase::SetStretch(int mode, int left, int top, int right, int bottom) {
   stretch_.mode = (mode == STRETCH_MODE_TILE) ? STRETCH_MODE_TILE : STRETCH_MODE_STRETCH;
   stretch_.left = std::max(left, 0);

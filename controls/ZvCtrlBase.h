@@ -216,6 +216,9 @@ class CZvCtrlBase {
   // DrawPreviewImage of member 0, state 0; on failure the sprite in *out (also one passed in)
   // is deleted and *out set to none. Whether *out holds a sprite.
   BOOL CreatePreviewOfFirstMember(CMemDIBSprite** out, int width, int height);
+  // Reports the stretch-area error when an image part of width x height is narrower than the
+  // left and right stretch margins together or lower than the top and bottom ones. -> 1
+  int ReportStretchAreaMismatch(int width, int height);
 
   CZvCtrlBase* parent_ = nullptr;
   int index_ = 0;

@@ -52,9 +52,5 @@ int CZvImageBox::GetImageMemberIndex(const WCHAR* memberName) {
 int CZvImageBox::CheckStretchArea() {
   SIZE size{0, 0};
   if (GetImageSize(&size) == nullptr || size.cx < 1 || size.cy < 1) return 1;
-  if (size.cx < static_cast<long long>(stretch_.left) + stretch_.right ||
-      size.cy < static_cast<long long>(stretch_.top) + stretch_.bottom) {
-    ReportCheckMessage(u"拉伸区域设定错误", kCheckErrorColor, kCheckLevelError);
-  }
-  return 1;
+  return ReportStretchAreaMismatch(size.cx, size.cy);
 }
