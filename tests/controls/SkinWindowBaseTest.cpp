@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include "controls/USprite.h"
+#include "controls/ZvButton.h"
+#include "controls/ZvPicFrame.h"
+#include "platform/WinString.h"
 #include "controls/ZvDialogEx.h"
 #include "tests/controls/SkinWindowFixture.h"
 
@@ -139,6 +142,33 @@ TEST_F(SkinWindowTest, ExtremeSkinValuesAreLimitedBeforeTheWindowArithmetic) {
   const RECT margins = window.GetMargins();
   EXPECT_EQ(margins.left, 16384);
   EXPECT_EQ(margins.top, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SkinWindowBase, PictureFramesAreCollectedFromTheWholeSubtreeInOrder) {
+  CZvDialogEx window;
+  auto add = [](CZvCtrlBase* parent, CZvCtrlBase* child, const WCHAR* name) {
+    child->SetParent(parent);
+    parent->AddChild(child);
+    child->SetName(name);
+    return child;
+  };
+  add(&window, new CZvPicFrame(), u"a");
+  CZvCtrlBase* inner = add(&window, new CZvDialogEx(), u"inner");
+  add(inner, new CZvPicFrame(), u"b");
+  add(inner, new CZvButton(), u"c");
+  add(&window, new CZvPicFrame(), u"d");
+  std::vector<std::unique_ptr<PicFrameEntry>> frames;
+  EXPECT_EQ(CZvDialogEx::CollectPicFrames(&window, &frames), 1);
+  ASSERT_EQ(frames.size(), 3u);
+  const WCHAR* names[] = {u"a", u"b", u"d"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(WcsEqual(frames[i]->name.get(), names[i])) << i;
+    EXPECT_EQ(frames[i]->kind, 4);
+  }
 }
 
 }  // namespace

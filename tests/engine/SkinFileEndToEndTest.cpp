@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "controls/ZvDesktop.h"
+#include "controls/ZvSkinStatus.h"
 #include "include/skneng.h"
 #include "platform/WinString.h"
 #include "tests/defaultskin/DefaultWindowTestFixture.h"
@@ -142,6 +144,33 @@ TEST_F(SkinFileEndToEnd, StatusBarIsTheSkinsSizeWithItsButtonFrame) {
   EXPECT_EQ(PixelAt(status.get(), 50, 12).Colour(), 0xE0E0E0u);  // background
   EXPECT_EQ(PixelAt(status.get(), 20, 12).Colour(), 0x0000FFu);   // frame 0 (red) of the shown button
   EXPECT_EQ(PixelAt(status.get(), 9, 12).Colour(), 0xE0E0E0u);
+}
+
+TEST_F(SkinFileEndToEnd, SkinChecksOfAWindowReportStretchAndOversizedChildPictures) {
+  WriteSkin();
+  ASSERT_TRUE(Load(folder));
+  int skinOk = -1;
+  Picture status = StatusPreview(&skinOk);
+  CZvSkinStatus* window = engine->GetSkinStatus();
+  ASSERT_NE(window, nullptr);
+  CZvDesktop* desktop = engine->GetDesktop();
+  const int before = desktop->GetCheckMessageSlotCount();
+  SIZE size{0, 0};
+  ASSERT_NE(window->GetImageSize(&size), nullptr);
+  EXPECT_EQ(size.cx, 8);
+  EXPECT_EQ(window->CheckStretchArea(), 1);
+  EXPECT_EQ(desktop->GetCheckMessageSlotCount(), before);  // margins 2 + 2 fit the 8-pixel picture
+  window->SetStretch(0, 6, 0, 6, 0);
+  window->CheckStretchArea();
+  ASSERT_EQ(desktop->GetCheckMessageSlotCount(), before + 1);
+  const SkinCheckMessage* stretch = desktop->GetCheckMessage(before);
+  ASSERT_NE(stretch, nullptr);
+  EXPECT_EQ(stretch->text, u"拉伸区域设定错误");
+  window->CheckChildImages();
+  ASSERT_EQ(desktop->GetCheckMessageSlotCount(), before + 2);
+  const SkinCheckMessage* child = desktop->GetCheckMessage(before + 1);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->text, u"使用的图片{cx=20,cy=16}比背景图片{cx=8,cy=8}大");
 }
 
 TEST_F(SkinFileEndToEnd, UnitedStyleGivesOneCompositionPictureWithTheCandidates) {
