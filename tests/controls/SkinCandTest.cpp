@@ -88,3 +88,27 @@ TEST_F(SkinCandTest, HiddenCandidatesDrawNoCanvas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkinCandTest, HitTestsFindTheCandidateAndTheCharacterUnderThePoint) {
+  SetCands({{u"abcd"}, {u"efgh"}});
+  Update();
+  const CandItem& second = *cache->candItems[1];
+  int part = 1;
+  POINT edge{second.textRect.left, second.textRect.top};
+  EXPECT_EQ(cand.HitTestItem(&edge, &part), 1);
+  int item = -1, character = -1;
+  EXPECT_TRUE(cand.HitTestCharPos(&item, &character, &edge, &part));
+  EXPECT_EQ(item, 1);
+  EXPECT_EQ(character, 0);
+  POINT third{second.textRect.left + 2 * 8 + 3, second.textRect.top + 1};
+  EXPECT_TRUE(cand.HitTestCharPos(&item, &character, &third, &part));
+  EXPECT_EQ(character, 2);
+  int otherPart = 0;
+  EXPECT_EQ(cand.HitTestItem(&edge, &otherPart), -1);
+  RECT rect{};
+  EXPECT_FALSE(cand.GetItemRect(&rect, 5, &part));
+}
+
+}  // namespace
