@@ -24,6 +24,15 @@ int HalfSizeAtLeast9(int size) {
   return half < 9 ? 9 : half;
 }
 
+// The small font: the faces, bold flags and colours of from at half its Chinese size (at least
+// 9 points). Returns that size.
+int DeriveSmallFont(ZV_DLG_FONT_T* small, const ZV_DLG_FONT_T& from) {
+  const int s = HalfSizeAtLeast9(from.chineseSize);
+  small->Set(from.chineseFace.get(), from.latinFace.get(), s, s, from.chineseBold, from.latinBold, from.color1,
+             from.color2);
+  return s;
+}
+
 void Zero(RECT* out) {
   if (out != nullptr) *out = RECT{};
 }
@@ -114,9 +123,7 @@ int CZvDialogEx::GetCompOffset(int* x, int* y) {
 int CZvDialogEx::SetCompFont(const WCHAR* chineseFace, const WCHAR* latinFace, int chineseSize, int latinSize,
                              int chineseBold, int latinBold, COLORREF color1, COLORREF color2) {
   compFont_.Set(chineseFace, latinFace, chineseSize, latinSize, chineseBold, latinBold, color1, color2);
-  const int s = HalfSizeAtLeast9(compFont_.chineseSize);
-  smallFont_.Set(compFont_.chineseFace.get(), compFont_.latinFace.get(), s, s, compFont_.chineseBold,
-                 compFont_.latinBold, compFont_.color1, compFont_.color2);
+  DeriveSmallFont(&smallFont_, compFont_);
   return ResetSavedSize(CompCandPartNone);
 }
 
@@ -138,9 +145,7 @@ int CZvDialogEx::GetCompFont(OwnedText* chineseFace, OwnedText* latinFace, int* 
 int CZvDialogEx::SetCandFont(const WCHAR* chineseFace, const WCHAR* latinFace, int chineseSize, int latinSize,
                              int chineseBold, int latinBold, COLORREF color1, COLORREF color2) {
   candFont_.Set(chineseFace, latinFace, chineseSize, latinSize, chineseBold, latinBold, color1, color2);
-  const int s = HalfSizeAtLeast9(candFont_.chineseSize);
-  smallFont_.Set(candFont_.chineseFace.get(), candFont_.latinFace.get(), s, s, candFont_.chineseBold,
-                 candFont_.latinBold, candFont_.color1, candFont_.color2);
+  const int s = DeriveSmallFont(&smallFont_, candFont_);
   CSkinEngine2* engine = GetSkinEngine();
   if (engine != nullptr && engine->GetUSprite() != nullptr) {
     CUSprite* keypad = engine->GetUSprite();

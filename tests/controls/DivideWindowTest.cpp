@@ -36,6 +36,12 @@ class DivideWindowTest : public skinwindowtest::SkinWindowTest {
     divide.GetCompRect(&r);
     return r;
   }
+  // A window canvas's transparent margins.
+  static RECT Margins(CZvDialogEx* window) {
+    RECT m{};
+    window->GetCanvasTransArea(&m.left, &m.top, &m.right, &m.bottom);
+    return m;
+  }
   RECT CandRect() {
     RECT r{};
     divide.GetCandRect(&r);
@@ -102,14 +108,13 @@ TEST_F(DivideWindowTest, CandidatesBelowArePulledUpByTheTransparentMargins) {
   SetSampleComposition();
   SetCands({{u"ab"}, {u"cd"}});
   Update();
-  int cl = 0, ct = 0, cr = 0, cb = 0, dl = 0, dt = 0, dr = 0, db = 0;
-  comp->GetCanvasTransArea(&cl, &ct, &cr, &cb);
-  cand->GetCanvasTransArea(&dl, &dt, &dr, &db);
-  EXPECT_GT(cb + dt, 0);
+  const RECT cm = Margins(comp);
+  const RECT dm = Margins(cand);
+  EXPECT_GT(cm.bottom + dm.top, 0);
   const RECT c = CompRect();
   EXPECT_EQ(c.left, 300);
   EXPECT_EQ(c.top, 200);
-  EXPECT_EQ(CandRect().top, c.bottom - (cb + dt)) << Show(CandRect());
+  EXPECT_EQ(CandRect().top, c.bottom - (cm.bottom + dm.top)) << Show(CandRect());
   EXPECT_EQ(CandRect().left, c.left);
 }
 
@@ -119,10 +124,9 @@ TEST_F(DivideWindowTest, CandidatesRightAreFiveFurtherThenPulledLeft) {
   SetSampleComposition();
   SetCands({{u"ab"}, {u"cd"}});
   Update();
-  int cl = 0, ct = 0, cr = 0, cb = 0, dl = 0, dt = 0, dr = 0, db = 0;
-  comp->GetCanvasTransArea(&cl, &ct, &cr, &cb);
-  cand->GetCanvasTransArea(&dl, &dt, &dr, &db);
-  EXPECT_EQ(CandRect().left, CompRect().right + 5 - (cr + dl)) << Show(CandRect());
+  const RECT cm = Margins(comp);
+  const RECT dm = Margins(cand);
+  EXPECT_EQ(CandRect().left, CompRect().right + 5 - (cm.right + dm.left)) << Show(CandRect());
 }
 
 TEST_F(DivideWindowTest, EmptyCompositionPutsTheCandidatesOnTheCaret) {
@@ -131,11 +135,10 @@ TEST_F(DivideWindowTest, EmptyCompositionPutsTheCandidatesOnTheCaret) {
   Update();
   EXPECT_EQ(divide.GetLastCandPlacement(), CandPlacementNone);
   EXPECT_TRUE(SameRect(CompRect(), RECT{0, 0, 0, 0})) << Show(CompRect());
-  int cl = 0, ct = 0, cr = 0, cb = 0, dl = 0, dt = 0, dr = 0, db = 0;
-  comp->GetCanvasTransArea(&cl, &ct, &cr, &cb);
-  cand->GetCanvasTransArea(&dl, &dt, &dr, &db);
+  const RECT cm = Margins(comp);
+  const RECT dm = Margins(cand);
   EXPECT_EQ(CandRect().left, 300);
-  EXPECT_EQ(CandRect().top, 200 - (cb + dt));
+  EXPECT_EQ(CandRect().top, 200 - (cm.bottom + dm.top));
 }
 
 TEST_F(DivideWindowTest, FontsReachBothWindowsAndTheCaretOnlyTheComposition) {
