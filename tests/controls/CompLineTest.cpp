@@ -3,6 +3,7 @@
 // lines and 8-pixel Latin characters; text margins are 3 on every side.
 #include <gtest/gtest.h>
 
+#include "controls/USprite.h"
 #include "controls/ZvSkinComp.h"
 #include "controls/ZvSkinUniteDlg.h"
 #include "tests/controls/SkinWindowFixture.h"
@@ -115,6 +116,30 @@ TEST_F(CompLineTest, HelpAreaSitsFiveLeftOfThePageUpButtonWithTheOptionTextInsid
   comp.GetHelpBtnRect(&help);
   EXPECT_EQ(help.right, up->GetRect().left - 5);
   EXPECT_EQ(cache->optionRect.left, help.left + 27);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CompLineTest, KeypadStandsThirtyAfterTheTextCentredOnTheCaret) {
+  CUSprite* keypad = engine->GetUSprite();
+  ASSERT_GT(keypad->GetWidth(), 0);
+  SetComposition({{0, u"abcd"}}, 4);
+  cache->keypadShown = 1;
+  LayOut();
+  const RECT& rect = comp.GetLine().keypadRect;
+  EXPECT_EQ(comp.GetLine().contentWidth, 32 + 30 + keypad->GetWidth());
+  EXPECT_EQ(rect.left, 3 + 32 + 30);
+  EXPECT_EQ(rect.right - rect.left, keypad->GetWidth());
+  const RECT& caret = comp.GetLine().caretRect;
+  EXPECT_EQ(rect.top, caret.top + (caret.bottom - caret.top - keypad->GetHeight()) / 2);
+  RECT key{};
+  ASSERT_TRUE(comp.GetUModeKeyRect(&key, 0));
+  EXPECT_GE(key.left, rect.left);
+  EXPECT_EQ(comp.HitTestUModeKey((key.left + key.right) / 2, (key.top + key.bottom) / 2), 0);
+  cache->keypadShown = 0;
+  EXPECT_EQ(comp.HitTestUModeKey((key.left + key.right) / 2, (key.top + key.bottom) / 2), CUSprite::kNoKey);
 }
 
 }  // namespace
