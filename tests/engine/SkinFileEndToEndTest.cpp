@@ -76,11 +76,12 @@ class SkinFileEndToEnd : public defaultwindowtest::AttachedLibrary {
 
   // The test skin: every dialog with a solid background, the status bar 100 x 24 with the
   // Chinese-mode button at (10, 4), 20 x 16, drawn from a strip of four coloured frames.
-  void WriteSkin(bool withDivide = true) {
+  void WriteSkin(bool withDivide = true, const std::string& uniteBackground = "bg.png") {
     std::ofstream(folder / "skininfo-ver2.0.xml")
         << "<?xml version=\"1.0\" encoding=\"utf-8\"?><SKININFO><FILE version=\"2.0\" "
            "guid=\"0f3c8a61-2b4d-4e5f-8a9b-1c2d3e4f5a6b\" name=\"t\" type=\"1\"/></SKININFO>";
     WritePng(folder / "bg.png", 8, 8, {0xE0E0E0});
+    WritePng(folder / "tall.png", 8, 80, {0xE0E0E0});
     WritePng(folder / "strip.png", 80, 16, {0xFF0000, 0x00FF00, 0x0000FF, 0x808080});
     const std::string button =
         Control("Button", Member("Name", Attr("name", "中文按钮")) +
@@ -92,7 +93,7 @@ class SkinFileEndToEnd : public defaultwindowtest::AttachedLibrary {
                    Member("Name", Attr("name", "输入法状态栏")) + Member("Size", Attr("w", "100") + Attr("h", "24")) +
                        Background("bg.png"),
                    button);
-    xml += Control("UniteDialog", Member("Name", Attr("name", "同窗口的主窗体")) + Margins(4) + Background("bg.png"));
+    xml += Control("UniteDialog", Member("Name", Attr("name", "同窗口的主窗体")) + Margins(4) + Background(uniteBackground));
     if (withDivide) {
       xml += Control("DivideDialog", Member("Name", Attr("name", "分窗口的主窗体")),
                      Control("CompDialog", Member("Name", Attr("name", "输入窗")) + Margins(4) + Background("bg.png")) +
@@ -191,6 +192,19 @@ TEST_F(SkinFileEndToEnd, UnitedStyleGivesOneCompositionPictureWithTheCandidates)
   EXPECT_EQ(PixelAt(previews.composition.get(), 200, 2).Colour(), 0xE0E0E0u);
   // The first segment "Havrel" in the composition font's second colour at the margin.
   EXPECT_EQ(PixelAt(previews.composition.get(), 5, 5).Colour(), ZV_DLG_FONT_T::kDefaultColor2);
+}
+
+TEST_F(SkinFileEndToEnd, TallerBackgroundCentresTheCandidatesButNotTheLine) {
+  WriteSkin(true, "tall.png");
+  OndrixSknEng_SetDisplayStyle(0, 0);
+  ASSERT_TRUE(Load(folder));
+  CompCand previews = CompCandPreview();
+  ASSERT_NE(previews.composition, nullptr);
+  EXPECT_EQ(previews.composition->GetHeight(), 80);
+  // 80 - 20 - 20 = 40 more: the row moves down by 20, then below the line by 4 + 16.
+  ASSERT_FALSE(cache->candItems.empty());
+  EXPECT_EQ(cache->candItems[0]->textRect.top, 20 + 20);
+  EXPECT_EQ(cache->compSegments[0]->rect.top, 4);
 }
 
 TEST_F(SkinFileEndToEnd, DividedStyleGivesTwoWindowsAndTheirUnion) {
