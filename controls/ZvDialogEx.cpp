@@ -178,7 +178,9 @@ void CZvDialogEx::SetCursorColors(const ColorList& colors) {
 
 void CZvDialogEx::SetCursor(COLORREF colour, int weight) {
   FreeCaretPens();
-  for (int i = 0; i < weight; ++i) caretPens_.push_back(std::make_unique<ColorItem>(colour, 255));
+  // A caret is never wider than a window may be.
+  const int pens = std::min(weight, skinwin::kMaxWindowExtent);
+  for (int i = 0; i < pens; ++i) caretPens_.push_back(std::make_unique<ColorItem>(colour, 255));
 }
 
 int CZvDialogEx::GetCursor(COLORREF* colour, int* weight) {

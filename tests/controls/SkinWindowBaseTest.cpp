@@ -138,6 +138,8 @@ TEST_F(SkinWindowTest, ExtremeSkinValuesAreLimitedBeforeTheWindowArithmetic) {
   window.GetCompOffset(&x, &y);
   EXPECT_EQ(x, -16384);
   EXPECT_EQ(y, 16384);
+  window.SetCursor(0xFF, INT32_MAX);
+  EXPECT_EQ(window.GetCaretPens().size(), 16384u);
   window.SetTextOutMargin(INT32_MAX, 1, INT32_MAX, 2);
   const RECT margins = window.GetMargins();
   EXPECT_EQ(margins.left, 16384);

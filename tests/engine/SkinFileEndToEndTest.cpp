@@ -245,6 +245,42 @@ TEST_F(SkinFileEndToEnd, SkinWithoutTheDividedWindowFallsBackToTheBuiltInSkin) {
   EXPECT_NE(engine->GetDefaultStatus(), nullptr);
 }
 
+TEST_F(SkinFileEndToEnd, OddWindowTreesAndExtremeValuesStillDraw) {
+  WriteSkin();
+  WritePng(folder / "bg.png", 8, 8, {0xE0E0E0});
+  const std::string notAButton = Control("ImageBox", Member("Name", Attr("name", "同窗口的向前翻页按钮")));
+  const std::string huge = Member("TextOutMargin", Attr("left", "99999999999") + Attr("top", "-5") +
+                                                       Attr("right", "2147483647") + Attr("bottom", "7"));
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><SKIN>";
+  xml += Control("StatusDialog", Member("Name", Attr("name", "输入法状态栏")) +
+                                     Member("Size", Attr("w", "100000") + Attr("h", "-3")) + Background("bg.png"),
+                 Control("UniteDialog", Member("Name", Attr("name", "中文按钮"))));
+  xml += Control("UniteDialog",
+                 Member("Name", Attr("name", "同窗口的主窗体")) + huge +
+                     Member("DividerLine", Attr("left", "-1") + Attr("top", "2147483647")) +
+                     Member("CompOffset", Attr("x", "-2147483648") + Attr("y", "2147483647")) +
+                     Member("Cursor", Attr("color", "0xff") + Attr("weight", "100000")),
+                 notAButton);
+  xml += Control("DivideDialog", Member("Name", Attr("name", "分窗口的主窗体")),
+                 Control("CandDialog", Member("Name", Attr("name", "a")) + huge) +
+                     Control("CandDialog", Member("Name", Attr("name", "b"))));
+  xml += "</SKIN>";
+  std::ofstream(folder / "skinConfig2.0.xml") << xml;
+  for (int style : {0, 1}) {
+    OndrixSknEng_SetDisplayStyle(style, 0);
+    ASSERT_TRUE(Load(folder));
+    CMemDIBSprite* whole = nullptr;
+    int skinOk = -1;
+    OndrixSknEng_GetSkinPreview(&whole, &skinOk, kWhite, 9, 1);
+    Picture skin(whole);
+    EXPECT_EQ(skinOk, 1) << style;
+    CompCand previews = CompCandPreview();
+    int statusOk = -1;
+    Picture status = StatusPreview(&statusOk);
+    EXPECT_TRUE(status == nullptr || status->IsEmpty()) << "a status bar without height has no pixels";
+  }
+}
+
 TEST_F(SkinFileEndToEnd, ExampleSkinLoadsInBothStyles) {
   const std::filesystem::path example = std::filesystem::path(SKNENG_SOURCE_DIR) / "examples" / "example-skin";
   for (int style : {0, 1}) {
