@@ -1,9 +1,19 @@
 #include "defaultskin/SkinXmlDfuInfo.h"
 
+#include <tinyxml.h>
+
+#include <algorithm>
 #include <memory>
 
+#include "controls/ZvCtrlXmlMgr.h"
+#include "controls/ZvCtrlXmlTemplate.h"
+#include "controls/ZvItemDraw.h"
+#include "controls/ZvMappingTable.h"
+#include "controls/ZvXmlLookup.h"
 #include "defaultskin/DefaultXmlData.h"
+#include "engine/SkinEngGlobal.h"
 #include "engine/StatusButtons.h"
+#include "platform/WinString.h"
 
 namespace {
 
@@ -17,6 +27,8 @@ void SetFontFrom(ZV_DLG_FONT_T* destination, const ZV_DLG_FONT_T& source) {
 }
 
 }  // namespace
+
+const int CSkinXmlDfuInfo::kMaxCursorWeight = skinwin::kMaxWindowExtent;
 
 SkinInitialCfg::SkinInitialCfg() = default;
 SkinInitialCfg::~SkinInitialCfg() = default;
@@ -44,7 +56,6 @@ void SetOwnedText(const WCHAR* text, SkinInitialCfg* record) {
 
 BOOL CSkinXmlDfuInfo::GetLoadedSkinInitialCfg(SkinInitialCfg* record, HMODULE module, BOOL fromSkinFile,
                                              const WCHAR* guid, CZvCtrlXmlMgr* manager, CDefaultSkinXml* reader) {
-  (void)module;  // stored in the control XML's templates, which this build does not carry
   if (record == nullptr) return 0;
   record->Reset();
   if (guid == nullptr || guid[0] == 0) return 0;
@@ -52,12 +63,18 @@ BOOL CSkinXmlDfuInfo::GetLoadedSkinInitialCfg(SkinInitialCfg* record, HMODULE mo
   Source source;
   source.fromSkinFile = fromSkinFile;
   source.manager = manager;
+  std::unique_ptr<TiXmlElement> wrapper;
   std::unique_ptr<CDefaultXmlData> description;
   BOOL ok = 0;
   if (fromSkinFile) {
-    // The united window's wrapper comes from the control XML's property templates; without
-    // them there is no wrapper and the build fails.
-    ok = source.wrapper != nullptr;
+    // The united window whatever the display style.
+    source.xmlTemplate = manager != nullptr ? manager->GetTemplate() : nullptr;
+    if (source.xmlTemplate != nullptr) {
+      source.xmlTemplate->SetModule(module);
+      wrapper = CZvCtrlXmlTemplate::ConstructCtrlTypeRootElement(manager->FindDialogElement(kUniteDialogName));
+      source.wrapper = wrapper.get();
+      ok = source.wrapper != nullptr;
+    }
   } else if (reader != nullptr) {
     description = std::make_unique<CDefaultXmlData>();
     description->LoadDefaultSkin(reader);
@@ -91,21 +108,29 @@ BOOL CSkinXmlDfuInfo::GetBorderColors(SkinInitialCfg* record, const Source& sour
 }
 
 BOOL CSkinXmlDfuInfo::GetCursorColors(SkinInitialCfg* record, const Source& source) {
-  if (source.fromSkinFile) return ReadCursorMember(source.manager, source.wrapper, &record->cursorColors);
+  if (source.fromSkinFile) {
+    return ReadCursorMember(source.xmlTemplate, source.manager, source.wrapper, &record->cursorColors);
+  }
   if (source.description == nullptr) return 0;
   CopyColorList(&record->cursorColors, source.description->compCand.cursorColors);
   return record->cursorColors.empty() ? 0 : 1;
 }
 
 BOOL CSkinXmlDfuInfo::GetCompFont(SkinInitialCfg* record, const Source& source) {
-  if (source.fromSkinFile) return ReadFontMember(&record->compFont, "CompFont", source.wrapper);
+  if (source.fromSkinFile) {
+    if (source.manager == nullptr) return 0;
+    return ReadFontMember(source.xmlTemplate, &record->compFont, u"CompFont", source.wrapper);
+  }
   if (source.description == nullptr) return 0;
   SetFontFrom(&record->compFont, source.description->compCand.compFont);
   return 1;
 }
 
 BOOL CSkinXmlDfuInfo::GetCandFont(SkinInitialCfg* record, const Source& source) {
-  if (source.fromSkinFile) return ReadFontMember(&record->candFont, "CandFont", source.wrapper);
+  if (source.fromSkinFile) {
+    if (source.manager == nullptr) return 0;
+    return ReadFontMember(source.xmlTemplate, &record->candFont, u"CandFont", source.wrapper);
+  }
   if (source.description == nullptr) return 0;
   SetFontFrom(&record->candFont, source.description->compCand.candFont);
   return 1;
@@ -128,19 +153,31 @@ BOOL CSkinXmlDfuInfo::GetShownButtons(SkinInitialCfg* record, const Source& sour
   return 1;
 }
 
-// The two readers below need the control XML schema's property lookups (the first
-// "CTRL_PROPE" member of a name and its "ATTRIBUTE" values), which this build does not carry:
-// they read nothing and fail, so a skin file's initial configuration is never applied.
-BOOL CSkinXmlDfuInfo::ReadFontMember(ZV_DLG_FONT_T* font, const char* member, const TiXmlElement* wrapper) {
-  (void)font;
-  (void)member;
-  (void)wrapper;
-  return 0;
+BOOL CSkinXmlDfuInfo::ReadFontMember(CZvCtrlXmlTemplate* xmlTemplate, ZV_DLG_FONT_T* font, const WCHAR* member,
+                                     const TiXmlElement* wrapper) {
+  if (xmlTemplate == nullptr || wrapper == nullptr || font == nullptr || member == nullptr) return 0;
+  const bool comp = WcsEqual(member, u"CompFont");
+  const WCHAR* color1Name = comp ? u"english_color" : u"normal_color";
+  const WCHAR* color2Name = comp ? u"chinese_color" : u"hot_color";
+  const PropeSource source{wrapper, nullptr};
+  const OwnedText chineseFace = source.Text(member, u"chfont_name");
+  const OwnedText latinFace = source.Text(member, u"enfont_name");
+  font->Set(chineseFace.get(), latinFace.get(), source.Int(member, u"chfont_size", 12),
+            source.Int(member, u"enfont_size", 12), source.Int(member, u"chfont_bold", 0),
+            source.Int(member, u"enfont_bold", 1), source.Color(member, color1Name, 0),
+            source.Color(member, color2Name, 0));
+  return 1;
 }
 
-BOOL CSkinXmlDfuInfo::ReadCursorMember(CZvCtrlXmlMgr* manager, const TiXmlElement* wrapper, ColorList* list) {
-  (void)manager;
-  (void)wrapper;
-  if (list != nullptr) list->clear();
-  return 0;
+BOOL CSkinXmlDfuInfo::ReadCursorMember(CZvCtrlXmlTemplate* xmlTemplate, CZvCtrlXmlMgr* manager,
+                                       const TiXmlElement* wrapper, ColorList* list) {
+  if (list == nullptr) return 0;
+  list->clear();
+  if (manager == nullptr || xmlTemplate == nullptr || wrapper == nullptr) return 0;
+  const COLORREF color = PropeSource{wrapper, nullptr}.Color(u"Cursor", u"color", 0);
+  int weight = -1;
+  GetAttributeIntValue(wrapper, "CTRL_PROPE", u"Cursor", u"weight", &weight);
+  weight = std::min(weight, kMaxCursorWeight);
+  for (int i = 0; i < weight; ++i) list->push_back(std::make_unique<ColorItem>(color, 255));
+  return list->empty() ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "platform/WinTypes.h"
 
 class CZvCtrlXmlMgr;
+class CZvCtrlXmlTemplate;
 class CDefaultSkinXml;
 class CDefaultXmlData;
 class TiXmlElement;
@@ -47,10 +48,10 @@ class CSkinXmlDfuInfo {
   CSkinXmlDfuInfo& operator=(const CSkinXmlDfuInfo&) = delete;
 
   // Resets record and builds it for the skin guid: from the united window of the skin file's
-  // control XML when fromSkinFile, else from the default description. 1 only when every part
-  // succeeded (the GUID is then stored); 0 for a null or empty guid.
-  // A skin file needs the control XML's property templates, which this build does not carry:
-  // its build always answers 0, so a skin file keeps the reset fonts and colours.
+  // control XML when fromSkinFile (the module is stored in the manager's template), else from
+  // the default description. 1 only when the source was usable and every part succeeded (the
+  // GUID is then stored); 0 for a null or empty guid. The parts run even after a failed source
+  // and leave what they could fill.
   BOOL GetLoadedSkinInitialCfg(SkinInitialCfg* record, HMODULE module, BOOL fromSkinFile, const WCHAR* guid,
                                CZvCtrlXmlMgr* manager, CDefaultSkinXml* reader);
 
@@ -59,6 +60,7 @@ class CSkinXmlDfuInfo {
   struct Source {
     BOOL fromSkinFile = 0;
     CZvCtrlXmlMgr* manager = nullptr;
+    CZvCtrlXmlTemplate* xmlTemplate = nullptr;  // the manager's
     const TiXmlElement* wrapper = nullptr;
     CDefaultXmlData* description = nullptr;
   };
@@ -68,7 +70,18 @@ class CSkinXmlDfuInfo {
   static BOOL GetCandFont(SkinInitialCfg* record, const Source& source);
   static BOOL GetDefaultButtons(SkinInitialCfg* record, const Source& source);
   static BOOL GetShownButtons(SkinInitialCfg* record, const Source& source);
-  // Readers of the skin file's united window; 0 without a wrapper.
-  static BOOL ReadFontMember(ZV_DLG_FONT_T* font, const char* member, const TiXmlElement* wrapper);
-  static BOOL ReadCursorMember(CZvCtrlXmlMgr* manager, const TiXmlElement* wrapper, ColorList* list);
+
+  // Readers of the skin file's united window (values from its first "CTRL_PROPE" and the first
+  // "MEMBER" of the name).
+  // Sets font from member "CompFont" (colours "english_color", "chinese_color") or "CandFont"
+  // (colours "normal_color", "hot_color"): faces as given, sizes 12, Chinese bold 0, Latin bold 1
+  // and colours 0 when missing. 0 without template or wrapper (font untouched), else 1.
+  static BOOL ReadFontMember(CZvCtrlXmlTemplate* xmlTemplate, ZV_DLG_FONT_T* font, const WCHAR* member,
+                             const TiXmlElement* wrapper);
+  // Empties list, then appends one entry (colour "color" of "Cursor", alpha 255) per pixel
+  // column of the "weight" (at most kMaxCursorWeight). 1 when the list is then not empty.
+  static BOOL ReadCursorMember(CZvCtrlXmlTemplate* xmlTemplate, CZvCtrlXmlMgr* manager, const TiXmlElement* wrapper,
+                               ColorList* list);
+  // The widest caret a skin may ask for: no window is wider.
+  static const int kMaxCursorWeight;
 };
