@@ -75,8 +75,8 @@ write_png(os.path.join(OUT, "status_bg.png"), 48, 28, rounded(48, 28, 5, (0xfa, 
 write_png(os.path.join(OUT, "window_bg.png"), 32, 32, rounded(32, 32, 5, (0xff, 0xff, 0xff), (0x2e, 0x8a, 0x8f)))
 write_png(os.path.join(OUT, "divider.png"), 4, 1, [[(0xc8, 0xdf, 0xe0, 255)] * 4])
 for src, dst in [(8804, "status_cn"), (8805, "status_en"), (8806, "status_caps"), (8807, "status_simp"),
-                 (8808, "status_trad"), (8809, "status_full"), (8810, "status_half"), (8811, "status_cnpunct"),
-                 (8812, "status_enpunct"), (8813, "status_softkbd"), (8816, "status_settings"),
+                 (8808, "status_trad"), (8811, "status_full"), (8812, "status_half"), (8809, "status_cnpunct"),
+                 (8810, "status_enpunct"), (8813, "status_softkbd"), (8816, "status_settings"),
                  (8818, "status_min"), (8819, "status_menu"), (8800, "page_up"), (8801, "page_down")]:
     recolour(f"{src}.png", dst + ".png")
 print("ok")
