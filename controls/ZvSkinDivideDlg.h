@@ -62,6 +62,7 @@ class CZvSkinDivideDlg : public CZvDialogEx {
   void UpdatePageBtnStates();
   int PlaceWindows(int* placement);
   // Redraws the windows whose flag is set, then the transparent-margin adjustment.
+  using CZvPanel::UpdateCanvas;
   int UpdateCanvas(int placement);
   void AdjustCandByTransArea(int placement);
 

@@ -47,6 +47,7 @@ class CZvSkinUniteDlg : public CZvDialogEx {
   void UpdateCandData();
   int PlaceWindow(int* placement);
   // The window's own drawing (the canvas slot stays the panel's).
+  using CZvPanel::UpdateCanvas;
   int UpdateCanvas();
   int CandItemsCentreY();
   void OffsetCandItems();
