@@ -212,7 +212,7 @@ TEST(DefaultInitialCfg, FailuresLeaveTheRecordReset) {
       {u"", 0, &reader, false},      // an empty GUID
       {nullptr, 0, &reader, false},  // no GUID
       {u"guid", 0, nullptr, true},   // no description reader
-      {u"guid", 1, &reader, false},  // a skin file: its united window's properties are not read here
+      {u"guid", 1, &reader, false},  // a skin file without a control XML manager to read its united window from
   };
   for (const Case& c : cases) {
     SkinInitialCfg cfg;
