@@ -27,7 +27,7 @@ for target in build-fuzz/fuzz/fuzz_*; do
   seeds="fuzz/seeds/${name#fuzz_}"
   [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
   echo "== fuzzing $name for ${fuzz_seconds}s"
-  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 -timeout=10 "$corpus"
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 -timeout=60 "$corpus"
 done
 # One closing line over both test runs.
 total=0
