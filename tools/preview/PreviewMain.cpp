@@ -70,13 +70,20 @@ bool PrepareOutput(const std::string& dir) {
 // Returns false only for a picture that could not be written.
 bool WritePicture(CMemDIBSprite* picture, const std::string& dir, const char* name, int* written) {
   if (!picture) return true;
+  if (picture->IsEmpty()) {
+    // The library answers with an empty picture when a window could not be drawn (a skin whose
+    // window exceeds the canvas limit, for one): nothing to write, and no output error.
+    std::printf("%s: the library gave an empty picture, nothing written\n", name);
+    delete picture;
+    return true;
+  }
   pngwriter::BgraImage image;
   image.pixels = picture->GetBits();
   image.width = picture->GetWidth();
   image.height = picture->GetHeight();
   image.bottomUp = true;
   const std::string path = (std::filesystem::path(dir) / name).string();
-  const bool ok = !picture->IsEmpty() && pngwriter::WritePng(path, image);
+  const bool ok = pngwriter::WritePng(path, image);
   delete picture;
   if (!ok) {
     std::fprintf(stderr, "skneng_preview: cannot write %s\n", path.c_str());
