@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need; does nothing when all are present.
+# Installs the Debian packages the build, the tests and the benchmarks need (cairo, pango and
+# pixman only for the benchmarks that compare against them); does nothing when all are present.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libpng-dev libjpeg-dev libgif-dev zlib1g-dev libtinyxml-dev libssl-dev
   libfreetype-dev libfontconfig-dev fonts-arphic-uming fonts-liberation2
   libgtest-dev libgmock-dev googletest libbenchmark-dev libgsf-bin
+  libpixman-1-dev libcairo2-dev libpango1.0-dev
 )
 missing=()
 for p in "${packages[@]}"; do
