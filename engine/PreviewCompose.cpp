@@ -73,11 +73,11 @@ DWORD BackgroundToPixelOrder(DWORD background) {
 }
 
 std::unique_ptr<CMemDIBSprite> CopyOverBackground(CMemDIBSprite* source, DWORD background) {
-  if (!source) return nullptr;
+  if (!source || source->IsEmpty()) return nullptr;
   auto copy = std::make_unique<CMemDIBSprite>();
   const int w = source->GetWidth();
   const int h = source->GetHeight();
-  copy->CreateCanvas(w, h);
+  if (!copy->CreateCanvas(w, h)) return nullptr;
   CMemDIBSprite::ClearCanvas(copy.get(), background);
   CMemDIBSprite::AlphaBlendStretch(copy.get(), source, kAlphaBlendOver, RECT{0, 0, w, h}, RECT{0, 0, w, h});
   return copy;
@@ -138,7 +138,9 @@ std::unique_ptr<CMemDIBSprite> BuildSkinPreview(CMemDIBSprite* status, SIZE stat
   const int64_t kh = ch - n.top - n.bottom;
 
   auto preview = std::make_unique<CMemDIBSprite>();
-  preview->CreateCanvas(CanvasSize(std::max(sw, kw)), CanvasSize(kh + (withStatusBar ? sh + 1 : 0)));
+  if (!preview->CreateCanvas(CanvasSize(std::max(sw, kw)), CanvasSize(kh + (withStatusBar ? sh + 1 : 0)))) {
+    return nullptr;  // nothing to show: no picture rather than one without pixels
+  }
   CMemDIBSprite::ClearCanvas(preview.get(), 0);
   if (withStatusBar && status && sw > 0 && sh > 0) {
     CMemDIBSprite::AlphaBlendStretch(

@@ -13,7 +13,8 @@ class CMemDIBSprite;
 DWORD BackgroundToPixelOrder(DWORD background);
 
 // A new canvas of source's size cleared with background (0xAABBGGRR) with the whole source
-// blitted over it (alpha over); null without a source.
+// blitted over it (alpha over); null without a source, for an empty source and when the
+// canvas cannot be made: a picture handed out always has pixels.
 std::unique_ptr<CMemDIBSprite> CopyOverBackground(CMemDIBSprite* source, DWORD background);
 
 // The composition canvas (window rect compRect; in the united style only its top-left counts and
@@ -27,6 +28,6 @@ std::unique_ptr<CMemDIBSprite> ComposeCompCand(CMemDIBSprite* comp, const RECT& 
 // The whole-skin picture: the status canvas trimmed of its transparent margins (statusSize is the
 // status window's size), a one-pixel gap row when the trimmed status picture is not empty, the
 // composed picture trimmed below it, flattened over background (0xAABBGGRR). Without the status
-// bar only the trimmed composed picture.
+// bar only the trimmed composed picture. Null when the picture would have no pixels.
 std::unique_ptr<CMemDIBSprite> BuildSkinPreview(CMemDIBSprite* status, SIZE statusSize, CMemDIBSprite* composed,
                                                 BOOL withStatusBar, DWORD background);

@@ -147,24 +147,33 @@ bool SkinRequestNeedsReload(const WCHAR* folder, const WCHAR* file, int stamp, c
   return stamp != storedStamp;
 }
 
-bool CSkinEngGlobal::NeedsReload(const WCHAR* folder, const WCHAR* file, int stamp) {
+bool CSkinEngGlobal::NeedsReload(const WCHAR* folder, const WCHAR* file, int mode, int stamp) {
   if (!loadedOnce_ || !skinFileMgr_ || !ctrlXmlMgr_ || !xSpriteMgr_) return true;
+  // A load that fell back is tried again by any request: what stands in its place is not what
+  // was asked for, so no request repeats it (an empty path fails again, a null one selects the
+  // built-in skin without a failure).
+  if (fellBack_) return true;
+  // The same path opened another way is another skin; without a path the mode is not used.
+  const bool pathGiven = !IsEmpty(folder) || !IsEmpty(file);
+  const bool modeChanged = pathGiven && mode != loadedMode_;
   const bool reload = SkinRequestNeedsReload(folder, file, stamp, loadedFolder_.c_str(), loadedFile_.c_str(), stamp_);
   stamp_ = stamp;
-  return reload;
+  return reload || modeChanged;
 }
 
 int CSkinEngGlobal::LoadSkinFile(const WCHAR* folder, const WCHAR* file, int mode, int stamp) {
   ScopedLock guard(lock_.get());
-  fellBack_ = 0;
-  if (!NeedsReload(folder, file, stamp)) {
+  // A request that repeats the last one keeps that load's outcome, the fell-back flag included.
+  if (!NeedsReload(folder, file, mode, stamp)) {
     stamp_ = stamp;
     loadedOnce_ = 1;
     return 1;
   }
+  fellBack_ = 0;
   ClearSkinResources();
   loadedFolder_ = folder ? folder : u"";
   loadedFile_ = file ? file : u"";
+  loadedMode_ = mode;
   if (folder == nullptr && file == nullptr) {
     SelectDefaultSkin();
   } else if (OpenSkin(folder, file, mode)) {

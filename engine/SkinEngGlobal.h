@@ -147,7 +147,7 @@ class CSkinEngGlobal {
   const std::vector<int>& GetStatusButtonFlagList() const { return statusButtonFlags_; }
 
  private:
-  bool NeedsReload(const WCHAR* folder, const WCHAR* file, int stamp);
+  bool NeedsReload(const WCHAR* folder, const WCHAR* file, int mode, int stamp);
   bool OpenSkin(const WCHAR* folder, const WCHAR* file, int mode);
   void LoadDialogDocuments();
   bool HasAllDialogs();
@@ -179,6 +179,7 @@ class CSkinEngGlobal {
   int candPlacement_ = 0;  // sub-style of the divided style: 0 below, 1 right
   std::u16string loadedFolder_;
   std::u16string loadedFile_;
+  int loadedMode_ = 0;  // the open mode of the last load
   int fellBack_ = 0;
   int stamp_ = 0;
   int statusVisibleGroup_ = 0;

@@ -92,6 +92,9 @@ void CSkinEngine2::SetSampleStatusButtons() {
 void CSkinEngine2::SetSampleCompCand(int count) {
   CEngDataCache2* cache = dataCache_.get();
   if (!cache) return;
+  // After a deferred load the window set is still the old one (or none): bring it up to date
+  // first, so that the empty sides are judged on the windows that will draw.
+  UpdateSkin();
   const EmptySides sides = FindEmptySides(this);
   // Samples go only into an empty side, so they stay for every later preview.
   if (sides.window && sides.comp) SetSampleComposition(this, cache);

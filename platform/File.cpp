@@ -121,21 +121,47 @@ bool GetFullPath(std::u16string_view path, std::u16string* full) {
   return true;
 }
 
-bool IsPathInside(const WCHAR* path, const WCHAR* folder) {
-  if (!path || !folder || !path[0] || !folder[0]) return false;
+namespace {
+
+// The real path (case resolved, links followed) of path when it lies inside folder, never folder
+// itself; empty otherwise.
+std::string RealPathInside(const WCHAR* path, const WCHAR* folder) {
+  if (!path || !folder || !path[0] || !folder[0]) return std::string();
   char* realFile = realpath(ResolveSystemPath(path).c_str(), nullptr);
   char* realFolder = realpath(ResolveSystemPath(folder).c_str(), nullptr);
-  bool inside = false;
+  std::string inside;
   if (realFile && realFolder) {
     std::string_view file(realFile);
     std::string base(realFolder);
     if (base.back() != '/') base.push_back('/');
-    inside = file.size() > base.size() && file.compare(0, base.size(), base) == 0;
+    if (file.size() > base.size() && file.compare(0, base.size(), base) == 0) inside.assign(file);
   }
   free(realFile);
   free(realFolder);
   return inside;
 }
+
+// Opens a real (link-free, absolute) path one component at a time from the root, refusing every
+// link on the way: when a component was swapped for a link since the path was resolved, the
+// open fails instead of following it.
+int OpenRealPathNoFollow(const std::string& real, int lastFlags) {
+  std::vector<std::string> parts = SplitComponents(real);
+  if (real.empty() || real[0] != '/' || parts.empty()) return -1;
+  int dir = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (size_t k = 0; dir >= 0 && k + 1 < parts.size(); ++k) {
+    int next = openat(dir, parts[k].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    close(dir);
+    dir = next;
+  }
+  if (dir < 0) return -1;
+  int fd = openat(dir, parts.back().c_str(), lastFlags | O_NOFOLLOW);
+  close(dir);
+  return fd;
+}
+
+}  // namespace
+
+bool IsPathInside(const WCHAR* path, const WCHAR* folder) { return !RealPathInside(path, folder).empty(); }
 
 PlatformFile::~PlatformFile() { Close(); }
 
@@ -147,7 +173,17 @@ bool PlatformFile::Open(const WCHAR* path, FileAccess access) {
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   flags |= access == FileAccess::Read ? O_RDONLY : O_RDWR;
   if (access == FileAccess::CreateAlways) flags |= O_CREAT;
-  int fd = open(resolved.c_str(), flags, 0666);
+  return Adopt(open(resolved.c_str(), flags, 0666), access);
+}
+
+bool PlatformFile::OpenInside(const WCHAR* path, const WCHAR* folder) {
+  Close();
+  const std::string real = RealPathInside(path, folder);
+  if (real.empty()) return false;
+  return Adopt(OpenRealPathNoFollow(real, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK), FileAccess::Read);
+}
+
+bool PlatformFile::Adopt(int fd, FileAccess access) {
   if (fd < 0) return false;
   struct stat st;
   bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

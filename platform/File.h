@@ -52,6 +52,10 @@ class PlatformFile {
   PlatformFile& operator=(const PlatformFile&) = delete;
 
   bool Open(const WCHAR* path, FileAccess access);
+  // Opens for reading the regular file that path names, only when (case resolved, every link
+  // followed) it lies inside folder. The file opened is the one checked: its resolved path is
+  // walked again with links refused, so a component swapped for a link meanwhile fails the open.
+  bool OpenInside(const WCHAR* path, const WCHAR* folder);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -70,5 +74,8 @@ class PlatformFile {
   bool GetLastWriteTime(uint64_t* fileTime);
 
  private:
+  // Keeps fd when it is a regular file ready for access; closes it otherwise.
+  bool Adopt(int fd, FileAccess access);
+
   int fd_ = -1;
 };

@@ -40,8 +40,8 @@ BOOL CSSFileSystem::OpenRoot(BOOL checkExists) {
     PathKind kind = GetPathKind(packagePath_.c_str());
     if (kind == PathKind::Missing || kind == PathKind::Folder) return FALSE;
   }
-  if (!CreateFolderChain(GetParentFolder(packagePath_))) return FALSE;
-  // Packages are only ever read here: the writable road has no compound-file writer to use.
+  // Packages are only ever read here (the writable road has no compound-file writer to use),
+  // and a read creates nothing: no folder chain is made for the package.
   if (!readOnly_ || !transient_) return FALSE;
   std::unique_ptr<BYTE[]> bytes;
   uint64_t size = 0;

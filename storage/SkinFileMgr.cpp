@@ -8,7 +8,6 @@
 #include "storage/SSFileSystem.h"
 #include "storage/SSFiles.h"
 #include "storage/WindowsFile.h"
-#include "storage/WindowsFileSystem.h"
 
 namespace {
 
@@ -28,7 +27,25 @@ std::u16string JoinSkinPath(std::u16string_view folder, std::u16string_view name
   return out;
 }
 
-bool FitsHandOut(const CByteBuffer& buffer) { return buffer.size <= static_cast<uint64_t>(INT_MAX); }
+// The whole file, read as ReadAll reads it, for handing out with an int size: a longer file is
+// refused by its length before anything is read.
+std::unique_ptr<CByteBuffer> ReadForHandOut(IVelFile& file) {
+  uint32_t length = 0;
+  if (file.GetLength(&length) != S_OK || length > static_cast<uint32_t>(INT_MAX)) return nullptr;
+  auto buffer = std::make_unique<CByteBuffer>();
+  if (file.ReadToBuffer(length, buffer.get()) != S_OK) return nullptr;
+  return buffer;
+}
+
+// In folder mode a split path may name the skin folder as a whole: a folder name with a dot
+// ("blue.v2") looks like a package file to the split.
+std::u16string FolderModePath(const WCHAR* folder, const WCHAR* file) {
+  std::u16string_view given = OrEmpty(folder);
+  std::u16string_view name = OrEmpty(file);
+  if (given.empty() || name.empty() || given == name) return std::u16string(given);
+  std::u16string whole = JoinSkinPath(given, name);
+  return GetPathKind(whole.c_str()) == PathKind::Folder ? whole : std::u16string(given);
+}
 
 }  // namespace
 
@@ -49,7 +66,7 @@ BOOL CSkinFileMgr::Open(int mode, const WCHAR* folder, const WCHAR* file) {
   } else if (packageMode) {
     opened = SetFolder(nullptr);
   } else if (mode == SKIN_OPEN_FOLDER) {
-    opened = SetFolder(folder);
+    opened = SetFolder(FolderModePath(folder, file).c_str());
   }
   spareTexts_.clear();
   return opened;
@@ -89,9 +106,9 @@ BOOL CSkinFileMgr::AllocFile(const WCHAR* folder, const WCHAR* name, void** data
     handedOut_.push_back(std::move(buffer));
     return TRUE;
   }
+  // A skin's names are joined below the skin folder (a leading separator means the skin's
+  // root); whether the file really lies inside is decided when it is opened.
   std::u16string_view sub = OrEmpty(folder);
-  // A name from the skin may not climb out of the skin folder.
-  if (!folder_.empty() && (!IsConfinedPath(sub) || !IsConfinedPath(OrEmpty(name)))) return FALSE;
   std::u16string combined;
   if (folder_.empty()) {
     combined = sub;
@@ -110,8 +127,8 @@ std::unique_ptr<CByteBuffer> CSkinFileMgr::AllocFileFromSSFile(CSSFileSystem* pa
   std::u16string path = JoinSkinPath(OrEmpty(folder), OrEmpty(name));
   CSSFiles file;
   if (package->OpenStream(path.c_str(), &file) != S_OK) return nullptr;
-  auto buffer = std::make_unique<CByteBuffer>();
-  if (file.ReadAll(buffer.get()) != S_OK || !FitsHandOut(*buffer)) return nullptr;
+  std::unique_ptr<CByteBuffer> buffer = ReadForHandOut(file);
+  if (!buffer) return nullptr;
   *data = buffer->data.get();
   if (size) *size = static_cast<int>(buffer->size);
   return buffer;
@@ -121,14 +138,12 @@ BOOL CSkinFileMgr::AllocFileFromFolder(const std::u16string& folder, const WCHAR
   *data = nullptr;
   std::u16string path = JoinSkinPath(folder, OrEmpty(name));
   if (folder.empty() || OrEmpty(name).empty() || !PathExists(path.c_str())) return FALSE;
-  // In a skin folder the file must also resolve (links followed) inside the skin folder.
-  if (!folder_.empty() && !IsPathInside(path.c_str(), folder_.c_str())) return FALSE;
-  CWindowsFileSystem root;
-  root.SetRoot(folder.c_str());
+  // The file opened is exactly the one at path. In a skin folder it must also resolve (links
+  // and ".." followed) inside the skin folder, and what is opened is what was checked.
   CWindowsFile file;
-  if (root.OpenFile(&file, name) != S_OK) return FALSE;
-  auto buffer = std::make_unique<CByteBuffer>();
-  if (file.ReadAll(buffer.get()) != S_OK || !FitsHandOut(*buffer)) return FALSE;
+  if (!file.Open(path.c_str(), name, folder_.empty() ? nullptr : folder_.c_str())) return FALSE;
+  std::unique_ptr<CByteBuffer> buffer = ReadForHandOut(file);
+  if (!buffer) return FALSE;
   *data = buffer->data.get();
   if (size) *size = static_cast<int>(buffer->size);
   handedOut_.push_back(std::move(buffer));

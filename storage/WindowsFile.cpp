@@ -16,7 +16,7 @@ bool ToOrigin(uint32_t origin, FileOrigin* out) {
 
 }  // namespace
 
-BOOL CWindowsFile::Open(const WCHAR* path, const WCHAR* requestedPath) {
+BOOL CWindowsFile::Open(const WCHAR* path, const WCHAR* requestedPath, const WCHAR* confinedTo) {
   file_.Close();
   fullPath_.clear();
   if (!path || WcsLen(path) >= kMaxPath) return FALSE;
@@ -24,7 +24,8 @@ BOOL CWindowsFile::Open(const WCHAR* path, const WCHAR* requestedPath) {
   if (!GetFullPath(path, &full) || full.empty() || full.size() >= kMaxPath) return FALSE;
   fullPath_ = std::move(full);
   requestedPath_ = requestedPath ? requestedPath : u"";
-  return file_.Open(path, FileAccess::Read) ? TRUE : FALSE;
+  const bool opened = confinedTo ? file_.OpenInside(path, confinedTo) : file_.Open(path, FileAccess::Read);
+  return opened ? TRUE : FALSE;
 }
 
 HRESULT CWindowsFile::GetPosition64(uint64_t* position) {

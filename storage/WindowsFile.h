@@ -15,8 +15,10 @@ class CWindowsFile : public IVelFile {
   CWindowsFile& operator=(const CWindowsFile&) = delete;
 
   // Opens path (below 260 units, also in its full form) for reading; requestedPath is kept as
-  // the name. Fails for a folder, a missing file or anything that is not a regular file.
-  BOOL Open(const WCHAR* path, const WCHAR* requestedPath);
+  // the name. Fails for a folder, a missing file or anything that is not a regular file. With
+  // confinedTo, the file must lie inside that folder with links and ".." resolved, and the file
+  // opened is the one checked (platform/File.h).
+  BOOL Open(const WCHAR* path, const WCHAR* requestedPath, const WCHAR* confinedTo = nullptr);
 
   HRESULT GetPosition64(uint64_t* position) override;
   HRESULT GetFileName(WCHAR* text, uint32_t capacity) override;

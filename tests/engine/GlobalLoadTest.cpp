@@ -93,8 +93,10 @@ TEST_F(GlobalLoadTest, FailedLoadFallsBackAndIsTriedAgain) {
   // The same path and stamp again: the path was forgotten, so it is tried again.
   EXPECT_GT(Load(parts.Folder(), parts.File(), SKIN_OPEN_PACKAGE, 4), 0);
   ExpectBuiltinSkin(1);
-  // A request for the built-in skin finds it already in place: nothing reloads, and the
-  // fell-back flag clears.
+  // A request for the built-in skin does not repeat the failed load: it selects the built-in
+  // skin without a failure, and asked again, nothing reloads.
+  EXPECT_GT(Load(nullptr, nullptr), 0);
+  ExpectBuiltinSkin(0);
   EXPECT_EQ(Load(nullptr, nullptr), 0);
   ExpectBuiltinSkin(0);
 }

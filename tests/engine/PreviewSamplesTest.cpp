@@ -97,7 +97,9 @@ TEST_F(PreviewSamplesTest, BuiltinWindowsGetSamplesOnceIntoEmptySides) {
   EXPECT_EQ(Utf16ToUtf8(Cache().candItems[8]->label.get()), "9.");
   ExpectSampleFlags();
 
-  // The sides are no longer empty: a smaller count changes nothing.
+  // The sides are no longer empty: a smaller count changes nothing (once the windows have taken
+  // the skin change).
+  Engine().UpdateCompCand();
   const int version = Cache().compCandVersion;
   Engine().SetSampleCompCand(3);
   EXPECT_EQ(Candidates().size(), 9u);

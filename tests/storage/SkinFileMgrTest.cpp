@@ -209,13 +209,22 @@ TEST(SkinFileMgr, FolderModeRefusesNamesThatLeaveTheSkin) {
   } refused[] = {
       {nullptr, u"..\\secret.txt"}, {u"..", u"secret.txt"},      {u"img\\..\\..", u"secret.txt"},
       {u"img", u"..\\..\\secret.txt"}, {nullptr, u"link.txt"},    {u"up", u"secret.txt"},
-      {nullptr, u"\\etc\\passwd"},  {u"img/../..", u"secret.txt"}, {u"\\img", u"a.png"},
+      {nullptr, u"\\etc\\passwd"},  {u"img/../..", u"secret.txt"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(Utf16ToUtf8(c.name));
     EXPECT_EQ(Alloc(files, c.folder, c.name), "<fail>");
   }
-  EXPECT_EQ(Alloc(files, u"img", u"a.png"), "inside");
+  // Names that stay inside once joined below the skin folder are found: a leading separator
+  // means the skin's root, and ".." that ends inside is fine.
+  const Case found[] = {
+      {u"img", u"a.png"},      {u"\\img", u"a.png"},          {nullptr, u"\\img\\a.png"},
+      {u"img\\..\\img", u"a.png"}, {nullptr, u"img\\..\\img\\a.png"}, {u"up\\blue\\img", u"a.png"},
+  };
+  for (const Case& c : found) {
+    SCOPED_TRACE(Utf16ToUtf8(c.name));
+    EXPECT_EQ(Alloc(files, c.folder, c.name), "inside");
+  }
   EXPECT_EQ(Alloc(files, u"img", u"secret.txt"), "shadow");
   // The host's own paths are taken as given: a manager that is not open reads anything.
   CSkinFileMgr host;

@@ -70,13 +70,6 @@ bool PrepareOutput(const std::string& dir) {
 // Returns false only for a picture that could not be written.
 bool WritePicture(CMemDIBSprite* picture, const std::string& dir, const char* name, int* written) {
   if (!picture) return true;
-  if (picture->IsEmpty()) {
-    // The library answers with an empty picture when a window could not be drawn (a skin whose
-    // window exceeds the canvas limit, for one): nothing to write, and no output error.
-    std::printf("%s: the library gave an empty picture, nothing written\n", name);
-    delete picture;
-    return true;
-  }
   pngwriter::BgraImage image;
   image.pixels = picture->GetBits();
   image.width = picture->GetWidth();
