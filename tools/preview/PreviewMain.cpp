@@ -92,10 +92,21 @@ void DeleteAll(CMemDIBSprite* a, CMemDIBSprite* b) {
   delete b;
 }
 
+// An installed host takes the library installed beside it; otherwise the one of this build.
+std::string DefaultLibrary() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path installed = self.parent_path() / SKNENG_INSTALLED_LIBRARY;
+    if (std::filesystem::is_regular_file(installed, error)) return installed.string();
+  }
+  return SKNENG_DEFAULT_LIBRARY;
+}
+
 int Run(const preview::Options& options) {
   if (!PrepareOutput(options.outDir)) return preview::kExitBadOutput;
   Library lib;
-  const std::string libraryPath = options.library.empty() ? SKNENG_DEFAULT_LIBRARY : options.library;
+  const std::string libraryPath = options.library.empty() ? DefaultLibrary() : options.library;
   if (!OpenLibrary(libraryPath, &lib)) {
     if (lib.handle != nullptr) dlclose(lib.handle);
     return preview::kExitBadLibrary;

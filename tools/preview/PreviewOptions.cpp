@@ -134,7 +134,8 @@ std::string UsageText() {
          "  --no-status-bar    whole-skin preview without the status bar, and no status.png\n"
          "  --background HEX   background colour RRGGBB or AARRGGBB (default FFFFFFFF)\n"
          "  --out DIR          output folder, created when missing (default .)\n"
-         "  --lib PATH         the library to load (default: the one of this build)\n"
+         "  --lib PATH         the library to load (default: the installed one beside this program,\n"
+         "                     else the one of this build)\n"
          "  --help             this text\n"
          "writes skin.png (whole skin), status.png (status bar) and compcand.png (composition and\n"
          "candidates) into the output folder.\n";
