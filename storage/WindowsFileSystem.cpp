@@ -1,5 +1,6 @@
 #include "storage/WindowsFileSystem.h"
 
+#include "platform/File.h"
 #include "platform/Path.h"
 #include "storage/PathFunctions.h"
 #include "storage/WindowsFile.h"
@@ -7,7 +8,7 @@
 int CWindowsFileSystem::SetRoot(const WCHAR* folder) {
   root_ = folder ? folder : u"";
   if (!root_.empty() && root_.back() != u'\\') root_.push_back(u'\\');
-  return CreateFolderChain(root_);
+  return root_.empty() || GetPathKind(root_.c_str()) == PathKind::Folder ? 1 : 0;
 }
 
 std::u16string CWindowsFileSystem::MakeFullPath(const WCHAR* path) const {
@@ -19,6 +20,5 @@ std::u16string CWindowsFileSystem::MakeFullPath(const WCHAR* path) const {
 HRESULT CWindowsFileSystem::OpenFile(CWindowsFile* file, const WCHAR* path) {
   if (!file || !path) return E_INVALIDARG;
   std::u16string full = MakeFullPath(path);
-  CreateFolderChain(GetParentFolder(full));
   return file->Open(full.c_str(), path) ? S_OK : E_FAIL;
 }

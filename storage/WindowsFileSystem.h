@@ -13,12 +13,13 @@ class CWindowsFileSystem {
   CWindowsFileSystem() = default;
   virtual ~CWindowsFileSystem() = default;
 
-  // root := folder with one '\' appended when missing; returns CreateFolderChain(root).
+  // root := folder with one '\' appended when missing; 1 when the root is empty or an existing
+  // folder. Files are only ever read through it, so nothing is created.
   int SetRoot(const WCHAR* folder);
   // path itself when the root is empty or path is absolute; else root joined with path.
   std::u16string MakeFullPath(const WCHAR* path) const;
-  // Opens path (resolved by MakeFullPath) in file. E_INVALIDARG for a null argument, E_FAIL
-  // when it does not open.
+  // Opens path (resolved by MakeFullPath) in file for reading. E_INVALIDARG for a null
+  // argument, E_FAIL when it does not open.
   HRESULT OpenFile(CWindowsFile* file, const WCHAR* path);
 
   const std::u16string& GetRoot() const { return root_; }

@@ -194,8 +194,10 @@ TEST(WindowsFileSystem, OpensRelativeToTheRoot) {
   EXPECT_EQ(root.OpenFile(nullptr, u"x"), E_INVALIDARG);
   EXPECT_EQ(root.OpenFile(&file, nullptr), E_INVALIDARG);
   CWindowsFileSystem made;
-  EXPECT_EQ(made.SetRoot(dir.Engine("new\\root").c_str()), 1);  // the root folder is created
-  EXPECT_TRUE(std::filesystem::is_directory(dir.Host("new/root")));
+  // Only read through: a missing root is reported, not created, and neither is a missing folder.
+  EXPECT_EQ(made.SetRoot(dir.Engine("new\\root").c_str()), 0);
+  EXPECT_EQ(made.OpenFile(&file, u"sub\\x.png"), E_FAIL);
+  EXPECT_FALSE(std::filesystem::exists(dir.Host("new")));
 }
 
 }  // namespace
