@@ -146,7 +146,7 @@ TEST_F(LoadRoad, RequestsReloadOnlyWhenTheyAskForAnotherSkin) {
       {"a missing per-window document falls back", "incomplete", 2, 0, 0, kBuiltIn, nullptr},
       {"the one document wins over the three", "both", 2, 0, 1, 0xC0C0C0, nullptr},
       {"a folder whose name holds a dot", "blue.v2", 2, 0, 1, 0x206020, nullptr},
-      {"the dotted folder in a package mode is a file that is not there", "blue.v2", 1, 0, 0, kBuiltIn, nullptr},
+      {"the dotted folder in a package mode is no package", "blue.v2", 1, 0, 0, kBuiltIn, nullptr},
       {"the current skin", "CurrentSkin.skn", 1, 1, 1, 0xA0A0A0, nullptr},
       {"the current skin with the old stamp is not reloaded", "CurrentSkin.skn", 1, 1, 1, 0xA0A0A0,
        [&] { WritePackage(root / "CurrentSkin.skn", MakeSkin(0x909090)); }},
@@ -208,6 +208,11 @@ TEST_F(LoadRoad, AnEmptyCanvasGivesNoPicture) {
   EXPECT_EQ(raw, nullptr);
   EXPECT_EQ(skinOk, 1);
   // The other pictures still come, each with pixels.
+  CMemDIBSprite* whole = nullptr;
+  EXPECT_EQ(OndrixSknEng_GetSkinPreview(&whole, &skinOk, kWhite, 9, 1), 1);
+  Picture skin(whole);
+  ASSERT_NE(skin, nullptr);
+  EXPECT_NE(skin->GetBits(), nullptr);
   CompCand previews = CompCandPreview(1);
   EXPECT_EQ(previews.result, 1);
   for (CMemDIBSprite* picture : {previews.composition.get(), previews.candidates.get(), previews.combined.get()}) {
