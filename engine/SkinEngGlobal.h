@@ -74,7 +74,9 @@ class CSkinEngGlobal {
   int Initialize(HMODULE module);
 
   // Loads a skin (folder and file as SplitSkinPath gives them, either may be null), falling
-  // back to the built-in skin on any failure. Always 1.
+  // back to the built-in skin on any failure. Always 1. A request that repeats the last load
+  // (same texts, same mode when a path is given, see SkinRequestNeedsReload for the stamp) is
+  // not reloaded and keeps that load's outcome; after a fallback every request loads again.
   int LoadSkinFile(const WCHAR* folder, const WCHAR* file, int mode, int stamp);
   void SetDisplayStyle(int style, int subStyle);
 
