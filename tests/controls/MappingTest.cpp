@@ -11,9 +11,17 @@
 #include "controls/ZvCtrlXmlTemplate.h"
 #include "controls/ZvDesktop.h"
 #include "controls/ZvDialogEx.h"
+#include "controls/ZvImageBox.h"
 #include "controls/ZvMappingTable.h"
+#include "controls/ZvPicFrame.h"
+#include "controls/ZvSkinCand.h"
+#include "controls/ZvSkinComp.h"
+#include "controls/ZvSkinDivideDlg.h"
+#include "controls/ZvSkinStatus.h"
+#include "controls/ZvSkinUniteDlg.h"
 #include "controls/ZvSuEnMap.h"
 #include "controls/ZvXmlLookup.h"
+#include "platform/WinString.h"
 
 namespace {
 
@@ -41,22 +49,40 @@ std::string Attr(const std::string& name, const std::string& value) {
 }
 std::string AttrNoValue(const std::string& name) { return "<ATTRIBUTE name=\"" + name + "\"/>"; }
 
+template <class T>
+bool IsA(const CZvCtrlBase* control) {
+  return dynamic_cast<const T*>(control) != nullptr;
+}
+
 TEST(Mapping, ClassTableIsExact) {
   struct Case {
     const char16_t* cls;
     int type;
-  } cases[] = {{u"Dialog", 5},       {u"ImageBox", 3},     {u"Button", 2},   {u"PicFrame", 4},
-               {u"CompDialog", 8},   {u"CandDialog", 9},   {u"DivideDialog", 11}, {u"UniteDialog", 10},
-               {u"StatusDialog", 12}, {u"button", -1},      {u"", -1},        {nullptr, -1},
-               {u"Panel", -1}};
+    bool (*isClass)(const CZvCtrlBase*);  // the class the factory makes
+  } cases[] = {{u"Dialog", 5, [](const CZvCtrlBase* c) { return IsA<CZvDialog>(c) && !IsA<CZvDialogEx>(c); }},
+               {u"ImageBox", 3, IsA<CZvImageBox>},
+               {u"Button", 2, IsA<CZvButton>},
+               {u"PicFrame", 4, IsA<CZvPicFrame>},
+               {u"CompDialog", 8, IsA<CZvSkinComp>},
+               {u"CandDialog", 9, IsA<CZvSkinCand>},
+               {u"DivideDialog", 11, IsA<CZvSkinDivideDlg>},
+               {u"UniteDialog", 10, IsA<CZvSkinUniteDlg>},
+               {u"StatusDialog", 12, IsA<CZvSkinStatus>},
+               {u"button", -1, nullptr},
+               {u"", -1, nullptr},
+               {nullptr, -1, nullptr},
+               {u"Panel", -1, nullptr}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls ? Utf16ToUtf8(c.cls) : "null");
     EXPECT_EQ(CZvMappingTable::CtrlClassMappedToCtrlType(c.cls), c.type);
     std::unique_ptr<CZvCtrlBase> control(CZvMappingTable::CreateCtrlByClassName(c.cls));
     if (c.type < 0) {
       EXPECT_EQ(control, nullptr);
-    } else if (control) {
-      EXPECT_EQ(control->GetCtrlType(), c.type);
+      continue;
     }
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetCtrlType(), c.type);
+    EXPECT_TRUE(c.isClass(control.get()));
   }
 }
 
