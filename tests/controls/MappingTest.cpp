@@ -224,6 +224,30 @@ TEST(Mapping, LookupsWalkSectionMemberAttribute) {
   EXPECT_EQ(text, nullptr);
 }
 
+// The wrapper copies the control with everything but its child controls, so that reading the
+// properties of each control of a tree copies no subtree.
+TEST(Mapping, WrapperCopiesTheControlWithoutItsChildren) {
+  TiXmlDocument document;
+  document.Parse(
+      "<CONTROL class=\"Dialog\" extra=\"1\"><CTRL_PROPE><MEMBER name=\"Size\"/></CTRL_PROPE>"
+      "<CTRL_CHILD><CONTROL class=\"Button\"/></CTRL_CHILD><OTHER/><CTRL_PROPE/><CTRL_CHILD/></CONTROL>");
+  std::unique_ptr<TiXmlElement> wrapper = CZvCtrlXmlTemplate::ConstructCtrlTypeRootElement(document.RootElement());
+  ASSERT_NE(wrapper, nullptr);
+  EXPECT_STREQ(wrapper->Value(), "CTRL_TEMPLATE");
+  const TiXmlElement* copy = wrapper->FirstChildElement();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->NextSiblingElement(), nullptr);
+  EXPECT_STREQ(copy->Value(), "CONTROL");
+  EXPECT_STREQ(copy->Attribute("class"), "Dialog");
+  EXPECT_STREQ(copy->Attribute("extra"), "1");
+  std::string children;
+  for (const TiXmlElement* e = copy->FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
+    children += std::string(e->Value()) + (e->FirstChildElement() ? "+" : "") + " ";
+  }
+  EXPECT_EQ(children, "CTRL_PROPE+ OTHER CTRL_PROPE ");
+  EXPECT_NE(document.RootElement()->FirstChildElement("CTRL_CHILD"), nullptr);  // the original is untouched
+}
+
 TEST(Mapping, DispatcherRefusesOtherSections) {
   CZvButton button;
   CZvCtrlXmlTemplate xmlTemplate;
