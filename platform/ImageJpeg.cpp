@@ -28,7 +28,6 @@ constexpr int kMaxScans = 1000;
 struct JpegError {
   jpeg_error_mgr manager;
   jmp_buf jump;
-  bool missingData;
 };
 
 // libjpeg's warnings that data the picture needs is missing.
@@ -38,9 +37,11 @@ bool IsMissingDataWarning(int code) {
 
 void OnErrorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 void OnOutputMessage(j_common_ptr) {}
+// A warning that data is missing ends the decode at once, as an error does: libjpeg would go on
+// through every remaining block of the picture, filling it with zeros.
 void OnEmitMessage(j_common_ptr info, int level) {
   JpegError* err = reinterpret_cast<JpegError*>(info->err);
-  if (level < 0 && IsMissingDataWarning(err->manager.msg_code)) err->missingData = true;
+  if (level < 0 && IsMissingDataWarning(err->manager.msg_code)) std::longjmp(err->jump, 1);
 }
 
 // After a progressive file's scans are all read: whether every coefficient of every component
@@ -93,15 +94,14 @@ bool RunJpeg(JpegJob& job, CxImage& image, const BYTE* data, size_t size) {
   // A file of several scans is read whole here: refuse it before any row is made.
   jpeg_start_decompress(info);
   if (info->output_components != (grey ? 1 : 3)) return false;
-  if (job.error.missingData || !EveryCoefficientSent(info)) return false;
+  if (!EveryCoefficientSent(info)) return false;
   const DWORD height = image.GetHeight();
   while (info->output_scanline < info->output_height) {
     JSAMPROW row = image.GetRow(height - 1 - info->output_scanline);
     if (jpeg_read_scanlines(info, &row, 1) != 1) return false;
-    if (job.error.missingData) return false;
   }
   jpeg_finish_decompress(info);
-  return !job.error.missingData;
+  return true;
 }
 
 }  // namespace
@@ -116,7 +116,6 @@ bool DecodeJpegImage(CxImage& image, const BYTE* data, size_t size) {
   job.error.manager.error_exit = OnErrorExit;
   job.error.manager.output_message = OnOutputMessage;
   job.error.manager.emit_message = OnEmitMessage;
-  job.error.missingData = false;
   job.progress.progress_monitor = OnProgress;
   return RunJpeg(job, image, data, size);
 }
