@@ -19,9 +19,9 @@ class ImagePixelBudget;
 class CZvXSpriteMgr {
  public:
   // The pixels a skin's pictures may be decoded into together: twice the largest single picture
-  // (as sprites, 24-bit pixels and an alpha plane: 128 MB); the pictures of a real skin take a
+  // (as sprites, 24-bit pixels and an alpha plane: 64 MB); the pictures of a real skin take a
   // few million.
-  static constexpr uint64_t kSkinPixelBudget = 33554432;
+  static constexpr uint64_t kSkinPixelBudget = 16777216;
 
   CZvXSpriteMgr();
   virtual ~CZvXSpriteMgr();

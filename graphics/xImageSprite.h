@@ -30,11 +30,11 @@ BOOL AdjustHSL(CxImage* image, double hue, double saturation, double lightness);
 
 class CxImageSprite : public CSprite {
  public:
-  // The largest picture a sprite takes, refused from its header before it is decoded: no window
-  // is wider or taller than kMaxSide, and kMaxPixels (4096 x 4096) is twice what a 3840 x 2160
-  // screen shows, room for a strip of state frames of a large window.
+  // The largest picture a sprite takes, refused from its header before it is decoded: what a
+  // window could show. No window is wider or taller than kMaxSide, nor larger than a 3840 x 2160
+  // screen, which kMaxPixels (4096 x 2048) just exceeds.
   static constexpr DWORD kMaxSide = 8192;
-  static constexpr uint64_t kMaxPixels = 16777216;
+  static constexpr uint64_t kMaxPixels = 8388608;
 
   CxImageSprite();
   ~CxImageSprite() override;

@@ -44,13 +44,14 @@ struct SkinPictures {
 }  // namespace
 
 TEST(SpriteLimits, PicturesLargerThanAWindowCouldShowAreRefused) {
-  static_assert(CxImageSprite::kMaxSide == 8192 && CxImageSprite::kMaxPixels == 4096 * 4096);
+  static_assert(CxImageSprite::kMaxSide == 8192 && CxImageSprite::kMaxPixels == 4096 * 2048);
   const struct {
     uint32_t width, height;
     bool loads;
   } cases[] = {
-      {8192, 1, true},     {8193, 1, false},    {1, 8193, false},      {4096, 4096, true},
-      {4097, 4096, false}, {4096, 4097, false}, {1000000, 1, false}, {8000, 8000, false},
+      {8192, 1, true},     {8193, 1, false},    {1, 8193, false},    {4096, 2048, true},
+      {4097, 2048, false}, {2048, 4096, true},  {2048, 4097, false}, {2896, 2896, true},
+      {2897, 2897, false}, {1000000, 1, false}, {8000, 8000, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
@@ -69,7 +70,7 @@ TEST(SkinPictureBudget, PicturesShareTheBudgetUntilTheCacheIsEmptied) {
   static_assert(CZvXSpriteMgr::kSkinPixelBudget == 2 * CxImageSprite::kMaxPixels);
   constexpr uint64_t kFull = CZvXSpriteMgr::kSkinPixelBudget;
   constexpr uint64_t kLargest = CxImageSprite::kMaxPixels;
-  const Bytes largest = GreyPng(4096, 4096);
+  const Bytes largest = GreyPng(4096, 2048);
   // The largest picture, cut in its data: it is made, then fails.
   const Bytes broken(largest.begin(), largest.begin() + static_cast<long>(largest.size() / 2));
   SkinPictures skin({{"small.png", GreyPng(3, 2)},
@@ -112,7 +113,7 @@ TEST(SkinPictureBudget, CraftedPicturesStayWithinMemory) {
   std::vector<testsupport::GifFrame> frames(5000);
   for (auto& f : frames) f.width = 1, f.height = 1, f.indices = {1};
   const Bytes zeros = MakeZeroPng(8000, 8000, 6);
-  const Bytes largest = GreyPng(4096, 4096);
+  const Bytes largest = GreyPng(4096, 2048);
 
   const struct {
     const char* name;
@@ -126,14 +127,14 @@ TEST(SkinPictureBudget, CraftedPicturesStayWithinMemory) {
       {"a 1,000,000 x 1 PNG", {{"1.png", MakeZeroPng(1000000, 1, 6)}}, 0, 16 * kMiB},
       {"a progressive JPEG of a few hundred bytes declaring 6000 x 6000",
        {{"1.jpg", testsupport::WithJpegSize(tinyProgressive, 6000, 6000)}}, 0, 16 * kMiB},
-      {"the same declaring 4096 x 4096", {{"1.jpg", testsupport::WithJpegSize(tinyProgressive, 4096, 4096)}}, 0,
+      {"the same declaring 4096 x 2048", {{"1.jpg", testsupport::WithJpegSize(tinyProgressive, 4096, 2048)}}, 0,
        16 * kMiB},
       // Frames past frame 0 are dropped as 8-bit pictures: raised to 24 bits with an alpha plane
       // they would take 1 MB each.
       {"a GIF of 5,000 one-pixel frames on 512 x 512", {{"1.gif", testsupport::MakeGif(512, 512, {0, 0xFFFFFF}, frames)}},
        1, 64 * kMiB},
-      {"the largest picture, interlaced with alpha", {{"1.png", MakeZeroPng(4096, 4096, 6, 8, true)}}, 1, 256 * kMiB},
-      {"three of the largest pictures", {{"1.png", largest}, {"2.png", largest}, {"3.png", largest}}, 2, 256 * kMiB},
+      {"the largest picture, interlaced with alpha", {{"1.png", MakeZeroPng(4096, 2048, 6, 8, true)}}, 1, 128 * kMiB},
+      {"three of the largest pictures", {{"1.png", largest}, {"2.png", largest}, {"3.png", largest}}, 2, 128 * kMiB},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
