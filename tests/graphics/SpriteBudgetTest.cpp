@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/FaceSpriteMgr.h"
 #include "graphics/ZvXSpriteMgr.h"
 #include "graphics/xImageEx.h"
 #include "graphics/xImageSprite.h"
@@ -104,6 +105,25 @@ TEST(SkinPictureBudget, PicturesShareTheBudgetUntilTheCacheIsEmptied) {
   skin.cache.SetFileMgr(&skin.fileMgr);
   EXPECT_EQ(skin.Remaining(), kFull);
   EXPECT_EQ(skin.cache.GetCount(), 0u);
+}
+
+TEST(SkinPictureBudget, HostPicturesAreNoSkinsAndShareNoBudget) {
+  // More of the largest pictures than a skin's budget holds, named by the host by full path: a
+  // host's image candidates keep loading for as long as it runs.
+  TempFolder folder;
+  const Bytes largest = GreyPng(4096, 2048);
+  CFaceSpriteMgr face;
+  face.SetFileMgr(face.GetOwnFileMgr());
+  EXPECT_EQ(face.GetPixelBudget(), nullptr);
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = folder.Write("cand" + std::to_string(i) + ".png", largest);
+    CxImageSprite* sprite = face.GetSprite(TempFolder::ToEngine(path).c_str());
+    ASSERT_NE(sprite, nullptr) << i;
+    EXPECT_EQ(sprite->GetWidth(), 4096);
+  }
+  // Each is still held to the limits of one sprite.
+  const std::string tooLarge = folder.Write("large.png", GreyPng(4097, 2048));
+  EXPECT_EQ(face.GetSprite(TempFolder::ToEngine(tooLarge).c_str()), nullptr);
 }
 
 TEST(SkinPictureBudget, CraftedPicturesStayWithinMemory) {
