@@ -187,6 +187,11 @@ class FreeTypeBackend : public TextBackend {
 
   FT_Library Library() { return library_; }
 
+  bool Started() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fontconfigTried_ || library_ != nullptr;
+  }
+
  private:
   static std::string KeyOf(const LOGFONTW& font) {
     std::string key = Utf16ToUtf8(std::u16string_view(font.lfFaceName, WcsLen(font.lfFaceName)));
@@ -426,6 +431,8 @@ TextBackend& FreeTypeTextBackendInstance() {
   static FreeTypeBackend backend;
   return backend;
 }
+
+bool FreeTypeBackendStarted() { return static_cast<FreeTypeBackend&>(FreeTypeTextBackendInstance()).Started(); }
 
 ResolvedFontFace ResolveFontFace(const LOGFONTW& font) {
   auto& backend = static_cast<FreeTypeBackend&>(FreeTypeTextBackendInstance());
