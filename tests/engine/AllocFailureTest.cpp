@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <memory>
 #include <initializer_list>
 #include <ostream>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include "engine/SkinEngine2.h"
 #include "graphics/MemDIBSprite.h"
 #include "include/skneng.h"
+#include "platform/FreeTypeBackend.h"
 #include "platform/TextBackend.h"
 
 namespace {
@@ -286,6 +289,35 @@ TEST_P(AllocFailureSliceTest, FailedPreviewAnswersZeroAndTheNextPreviewIsWhole) 
     }
     EXPECT_GT(n, 50);
   }
+}
+
+// A glyph whose rendering threw is drawn whole the next time, not taken blank from the cache.
+TEST_F(AllocFailureTest, FailedGlyphRenderingLeavesNoBlankGlyph) {
+  LOGFONTW font{};
+  font.lfHeight = -16;
+  std::memcpy(font.lfFaceName, u"宋体", sizeof(u"宋体"));
+  const std::shared_ptr<TextFace> face = FreeTypeTextBackendInstance().OpenFace(font);
+  ASSERT_GT(face->Glyph(U'一').advance, 0);
+  if (face->Glyph(U'一').coverage == nullptr) GTEST_SKIP() << "no face with CJK glyphs installed";
+  long n = 1;
+  for (;; ++n) {
+    SCOPED_TRACE(n);
+    const char32_t code = U'\u4E00' + static_cast<char32_t>(n);  // not drawn before
+    FailAllocation(n);
+    bool threw = false;
+    try {
+      face->Glyph(code);
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    if (!Disarm()) break;
+    EXPECT_TRUE(threw);
+    const TextGlyph& glyph = face->Glyph(code);
+    EXPECT_GT(glyph.advance, 0);
+    EXPECT_NE(glyph.coverage, nullptr);
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(n, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Slices, AllocFailureSliceTest, ::testing::Range(0, kSlices));
