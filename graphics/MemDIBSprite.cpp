@@ -16,8 +16,6 @@ using canvas_pixels::IsEmptyRect;
 using canvas_pixels::LimitToCanvas;
 using canvas_pixels::RowOf;
 
-constexpr float kUnitRatioTolerance = 1e-7f;
-
 // A float truncated toward zero into the int range.
 int TruncToInt(float value) {
   if (!(value == value)) return 0;  // NaN
@@ -282,8 +280,10 @@ int CMemDIBSprite::AlphaBlendStretch(CMemDIBSprite* destination, CMemDIBSprite* 
   }
   g.rx = static_cast<float>(g.s.right - g.s.left) / static_cast<float>(g.d.right - g.d.left);
   g.ry = static_cast<float>(g.s.bottom - g.s.top) / static_cast<float>(g.d.bottom - g.d.top);
-  g.unitX = std::fabs(g.rx - 1.0f) < kUnitRatioTolerance;
-  g.unitY = std::fabs(g.ry - 1.0f) < kUnitRatioTolerance;
+  // The one-to-one path reads as many source pixels as it writes, so it is taken only for equal
+  // extents: a ratio merely rounding to 1 (extents of millions differing by one) is scaled.
+  g.unitX = g.s.right - g.s.left == g.d.right - g.d.left;
+  g.unitY = g.s.bottom - g.s.top == g.d.bottom - g.d.top;
   switch (mode) {
     case kAlphaBlendBlend:
       BlitRows<kAlphaBlendBlend>(db, sb, g);

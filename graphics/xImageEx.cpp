@@ -111,9 +111,12 @@ class Pipeline {
   }
 
  private:
+  // Samples at the centre of the destination pixel: the pixel spans position .. position + step
+  // in picture columns (rows), and the kit puts pixel centres at whole numbers. An axis drawn at
+  // its own size therefore samples whole pixels and is copied exactly.
   ImageColor Smoothed(int i, float rowPos) const {
-    const float x = static_cast<float>(walk_.colBase) + colPos_[i] - 0.5f;
-    const float y = static_cast<float>(walk_.rowBase) + rowPos - 0.5f;
+    const float x = static_cast<float>(walk_.colBase) + colPos_[i] + 0.5f * walk_.fx - 0.5f;
+    const float y = static_cast<float>(walk_.rowBase) + rowPos + 0.5f * walk_.fy - 0.5f;
     if (walk_.fx > 1.0f && walk_.fy > 1.0f) return image_.GetAreaColor(x, y, walk_.fx, walk_.fy, walk_.method);
     return image_.GetInterpolatedColor(x, y, walk_.method);
   }
