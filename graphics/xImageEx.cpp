@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/MemDIBSprite.h"
+#include "graphics/PixelRows.h"
 #include "platform/Gdi.h"
 
 namespace {
@@ -52,31 +53,8 @@ inline int Nearest(float position, int base, int last) {
   return std::min(base + v, last);
 }
 
-// floor(m / d) for m < 2^24 and d in 1 .. 255, by a multiplication with ceil(2^32 / d).
-constexpr auto kReciprocals = [] {
-  std::array<uint64_t, 256> t{};
-  for (uint64_t d = 1; d < 256; ++d) t[d] = ((uint64_t{1} << 32) + d - 1) / d;
-  return t;
-}();
-inline uint32_t DivideByAlpha(uint32_t m, uint32_t d) { return static_cast<uint32_t>((m * kReciprocals[d]) >> 32); }
-
-// The alpha-over rule of the canvas blits: ao = da + a - floor(da x a / 255) and
-// c = ((s x a + d x da) x 256 - d x da x a) / (ao x 256), computed as
-// floor(floor(numerator / 256) / ao).
-inline void Over(BYTE* d, BYTE b, BYTE g, BYTE r, uint32_t alpha) {
-  const uint32_t da = d[3];
-  if (da == 0) {
-    d[0] = b, d[1] = g, d[2] = r, d[3] = static_cast<BYTE>(alpha);
-    return;
-  }
-  const uint32_t ao = da + alpha - DivideByAlpha(da * alpha, 255);
-  const BYTE s[3] = {b, g, r};
-  for (int c = 0; c < 3; ++c) {
-    const uint32_t dc = d[c];
-    d[c] = static_cast<BYTE>(DivideByAlpha((((s[c] * alpha + dc * da) << 8) - dc * da * alpha) >> 8, ao));
-  }
-  d[3] = static_cast<BYTE>(ao);
-}
+// The alpha-over rule of the canvas blits.
+inline void Over(BYTE* d, BYTE b, BYTE g, BYTE r, uint32_t alpha) { pixel_rows::AlphaOverPixel(d, b, g, r, alpha); }
 
 class Pipeline {
  public:

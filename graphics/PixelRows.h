@@ -1,0 +1,83 @@
+// The per-pixel rules of the canvas blits and of the flatten, as plain per-pixel forms and as
+// row loops that do the same over whole rows. The row loops pick a vectorised form at run time
+// where the processor has one (AVX2) and skip runs of fully transparent or fully opaque pixels;
+// whatever form runs, every pixel comes out exactly as the plain form gives it.
+//
+// Pixels are 4 bytes B, G, R, A with straight alpha.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace pixel_rows {
+
+// floor(m / d) for m < 2^24 and d in 1 .. 255, by a multiplication with ceil(2^32 / d).
+inline uint32_t DivideByAlpha(uint32_t m, uint32_t d) {
+  static constexpr auto kReciprocals = [] {
+    std::array<uint64_t, 256> t{};
+    for (uint64_t v = 1; v < 256; ++v) t[v] = ((uint64_t{1} << 32) + v - 1) / v;
+    return t;
+  }();
+  return static_cast<uint32_t>((m * kReciprocals[d]) >> 32);
+}
+
+// Alpha over (blit mode 1): the source laid over the destination with both alphas.
+// ao = da + sa - floor(da x sa / 255); c = ((s x sa + d x da) x 256 - d x da x sa) / (ao x 256)
+// truncated, computed as floor(floor(numerator / 256) / ao); alpha ao. sa = 0 leaves the
+// destination unchanged; sa = 255 writes the source with alpha 255 (the rule gives the same).
+inline void AlphaOverPixel(uint8_t* d, uint8_t b, uint8_t g, uint8_t r, uint32_t sa) {
+  if (sa == 0) return;
+  const uint32_t da = d[3];
+  if (sa == 255 || da == 0) {
+    d[0] = b, d[1] = g, d[2] = r, d[3] = static_cast<uint8_t>(sa);
+    return;
+  }
+  const uint32_t ao = da + sa - DivideByAlpha(da * sa, 255);
+  const uint8_t s[3] = {b, g, r};
+  for (int c = 0; c < 3; ++c) {
+    const uint32_t dc = d[c];
+    d[c] = static_cast<uint8_t>(DivideByAlpha((((s[c] * sa + dc * da) << 8) - dc * da * sa) >> 8, ao));
+  }
+  d[3] = static_cast<uint8_t>(ao);
+}
+
+// Blend (blit mode 0): the colours mixed by the source alpha, the larger alpha kept.
+inline void BlendPixel(uint8_t* d, const uint8_t* s) {
+  const uint32_t sa = s[3];
+  if (sa == 0) return;
+  if (sa == 255) {
+    d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+    return;
+  }
+  const uint32_t rest = 255 - sa;
+  for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((d[c] * rest + s[c] * sa) >> 8);
+  d[3] = std::max(d[3], static_cast<uint8_t>(sa));
+}
+
+// Flatten over a solid colour (colour in pixel byte order 0xAARRGGBB): alpha 0 takes the colour
+// with its alpha, alpha 255 stays, others mix c = (colour x (255 - a) + p x a) >> 8 with alpha
+// max(colour alpha, a).
+inline void FlattenPixel(uint8_t* p, uint32_t colourArgb) {
+  const uint32_t a = p[3];
+  if (a == 255) return;
+  const uint8_t colour[4] = {static_cast<uint8_t>(colourArgb), static_cast<uint8_t>(colourArgb >> 8),
+                             static_cast<uint8_t>(colourArgb >> 16), static_cast<uint8_t>(colourArgb >> 24)};
+  if (a == 0) {
+    p[0] = colour[0], p[1] = colour[1], p[2] = colour[2], p[3] = colour[3];
+    return;
+  }
+  const uint32_t rest = 255 - a;
+  for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((colour[c] * rest + p[c] * a) >> 8);
+  p[3] = std::max(colour[3], static_cast<uint8_t>(a));
+}
+
+// The plain forms over count pixels (source and destination may not overlap).
+void AlphaOverRowPlain(uint8_t* destination, const uint8_t* source, int count);
+void FlattenRowPlain(uint8_t* pixels, int count, uint32_t colourArgb);
+
+// The same results, as fast as the processor allows.
+void AlphaOverRow(uint8_t* destination, const uint8_t* source, int count);
+void FlattenRow(uint8_t* pixels, int count, uint32_t colourArgb);
+
+}  // namespace pixel_rows
