@@ -2,14 +2,17 @@
 //
 // The AVX2 forms hold eight pixels in one register, one pixel per 32-bit lane, and work on the
 // channels in place, so that every intermediate value is an exact integer:
-// - alpha over: floor(da x sa / 255) = (x + 1 + (x >> 8)) >> 8 for x <= 65025; the colour is
+// - alpha over: floor(x / 255) = (x + 1 + (x >> 8)) >> 8 for x <= 65025; the colour is
 //   floor(M / ao) with M = s x sa + floor(d x da x (256 - sa) / 256) (the same as the rule's
 //   floor(N / (ao x 256))), taken from a single-precision product with 1 / ao, which is at most
-//   one below the quotient, and raised by one where (q + 1) x ao <= M;
+//   one below the quotient, and raised by one where (q + 1) x ao <= M. Over an opaque
+//   destination ao is 255 and M is at most 65025, so the quotient is floor(M / 255) as above;
+//   over a transparent one the result is the source itself;
 // - flatten: 16-bit products of at most 255 x 255.
 #include "graphics/PixelRows.h"
 
 #include <cstddef>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -39,48 +42,90 @@ bool Overlap(const uint8_t* a, const uint8_t* b, int count) {
 
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
 
-__attribute__((target("avx2"))) inline __m256i OverEight(__m256i s, __m256i d) {
+// M of one channel: s x sa + floor(d x da x (256 - sa) / 256), for channel shift Shift. Products
+// of two bytes fit the low 16 bits of each lane, whose high halves multiply zeros; restShifted is
+// (256 - sa) x 256, so that the high 16 bits of d x da x it are the floor.
+template <int Shift>
+__attribute__((target("avx2"), always_inline)) inline __m256i OverNumerator(__m256i s, __m256i d, __m256i sa, __m256i da,
+                                                             __m256i restShifted) {
   const __m256i byte = _mm256_set1_epi32(0xFF);
-  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i sc = _mm256_and_si256(_mm256_srli_epi32(s, Shift), byte);
+  const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(d, Shift), byte);
+  return _mm256_add_epi32(_mm256_mullo_epi16(sc, sa), _mm256_mulhi_epu16(_mm256_mullo_epi16(dc, da), restShifted));
+}
+
+// floor(x / 255) for x <= 65025.
+__attribute__((target("avx2"), always_inline)) inline __m256i DivideBy255(__m256i x) {
+  return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)), 8);
+}
+
+// floor(m / ao) from a single-precision product with 1 / ao (at most one too small), corrected.
+__attribute__((target("avx2"), always_inline)) inline __m256i DivideByAo(__m256i m, __m256i ao, __m256 inverse) {
+  const __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(m), inverse));
+  const __m256i up = _mm256_add_epi32(q, _mm256_set1_epi32(1));
+  const __m256i tooFar = _mm256_cmpgt_epi32(_mm256_mullo_epi16(up, ao), m);
+  return _mm256_and_si256(_mm256_add_epi32(up, tooFar), _mm256_set1_epi32(0xFF));
+}
+
+// Eight pixels laid over eight: general alphas, or (Opaque) a destination all of alpha 255,
+// where ao is 255 and the quotients need no division.
+template <bool Opaque>
+__attribute__((target("avx2"), always_inline)) inline __m256i OverEight(__m256i s, __m256i d) {
   const __m256i sa = _mm256_srli_epi32(s, 24);
   const __m256i da = _mm256_srli_epi32(d, 24);
-  // Products of two bytes fit the low 16 bits of each lane; the high halves multiply zeros.
-  const __m256i daSa = _mm256_mullo_epi16(da, sa);
-  const __m256i daSaBy255 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(daSa, one), _mm256_srli_epi32(daSa, 8)), 8);
-  const __m256i ao = _mm256_sub_epi32(_mm256_add_epi32(da, sa), daSaBy255);
-  const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(ao));
-  // (256 - sa) x 256, so that the high 16 bits of d x da x it are floor(d x da x (256 - sa) / 256).
   const __m256i restShifted = _mm256_slli_epi32(_mm256_sub_epi32(_mm256_set1_epi32(256), sa), 8);
-  __m256i out = _mm256_slli_epi32(ao, 24);
-  for (int c = 0; c < 3; ++c) {
-    const __m256i sc = _mm256_and_si256(_mm256_srli_epi32(s, 8 * c), byte);
-    const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(d, 8 * c), byte);
-    const __m256i m = _mm256_add_epi32(_mm256_mullo_epi16(sc, sa),
-                                       _mm256_mulhi_epu16(_mm256_mullo_epi16(dc, da), restShifted));
-    const __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(m), inverse));
-    const __m256i up = _mm256_add_epi32(q, one);
-    const __m256i tooFar = _mm256_cmpgt_epi32(_mm256_mullo_epi16(up, ao), m);
-    const __m256i quotient = _mm256_and_si256(_mm256_add_epi32(up, tooFar), byte);
-    out = _mm256_or_si256(out, _mm256_slli_epi32(quotient, 8 * c));
+  const __m256i m0 = OverNumerator<0>(s, d, sa, da, restShifted);
+  const __m256i m1 = OverNumerator<8>(s, d, sa, da, restShifted);
+  const __m256i m2 = OverNumerator<16>(s, d, sa, da, restShifted);
+  __m256i out;
+  if constexpr (Opaque) {
+    out = _mm256_or_si256(_mm256_or_si256(DivideBy255(m0), _mm256_slli_epi32(DivideBy255(m1), 8)),
+                          _mm256_or_si256(_mm256_slli_epi32(DivideBy255(m2), 16), _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
+  } else {
+    const __m256i ao = _mm256_sub_epi32(_mm256_add_epi32(da, sa), DivideBy255(_mm256_mullo_epi16(da, sa)));
+    const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(ao));
+    out = _mm256_or_si256(_mm256_or_si256(DivideByAo(m0, ao, inverse), _mm256_slli_epi32(DivideByAo(m1, ao, inverse), 8)),
+                          _mm256_or_si256(_mm256_slli_epi32(DivideByAo(m2, ao, inverse), 16), _mm256_slli_epi32(ao, 24)));
   }
   // A transparent source pixel leaves the destination as it is.
   return _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(sa, _mm256_setzero_si256()));
 }
 
-__attribute__((target("avx2"))) void AlphaOverRowAvx2(uint8_t* destination, const uint8_t* source, int count) {
+// Eight pixels of source over eight of destination, skipping what needs no arithmetic.
+__attribute__((target("avx2"), always_inline)) inline __m256i OverVector(__m256i s, __m256i d) {
   const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i sourceAlpha = _mm256_and_si256(s, alphaMask);
+  if (_mm256_testz_si256(s, alphaMask)) return d;  // all transparent
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sourceAlpha, alphaMask)) == -1) return s;  // all opaque
+  if (_mm256_testz_si256(d, alphaMask)) {
+    // A transparent destination takes the source where the source is not transparent.
+    return _mm256_blendv_epi8(s, d, _mm256_cmpeq_epi32(sourceAlpha, _mm256_setzero_si256()));
+  }
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(d, alphaMask), alphaMask)) == -1) {
+    return OverEight<true>(s, d);
+  }
+  return OverEight<false>(s, d);
+}
+
+__attribute__((target("avx2"))) void AlphaOverRowAvx2(uint8_t* destination, const uint8_t* source, int count) {
   int i = 0;
   for (; i + 8 <= count; i += 8) {
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 4 * i));
-    if (_mm256_testz_si256(s, alphaMask)) continue;  // all transparent
-    __m256i* d = reinterpret_cast<__m256i*>(destination + 4 * i);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask)) == -1) {
-      _mm256_storeu_si256(d, s);  // all opaque
-      continue;
-    }
-    _mm256_storeu_si256(d, OverEight(s, _mm256_loadu_si256(d)));
+    __m256i* at = reinterpret_cast<__m256i*>(destination + 4 * i);
+    if (_mm256_testz_si256(s, _mm256_set1_epi32(static_cast<int>(0xFF000000u)))) continue;
+    _mm256_storeu_si256(at, OverVector(s, _mm256_loadu_si256(at)));
   }
-  AlphaOverRowPlain(destination + 4 * i, source + 4 * i, count - i);
+  if (i == count) return;
+  // The last one to seven pixels, through a vector's worth of local pixels (the rest transparent,
+  // so they take no part).
+  const size_t bytes = static_cast<size_t>(count - i) * 4u;
+  alignas(32) uint8_t s[32] = {}, d[32] = {};
+  std::memcpy(s, source + 4 * i, bytes);
+  std::memcpy(d, destination + 4 * i, bytes);
+  const __m256i out = OverVector(_mm256_load_si256(reinterpret_cast<const __m256i*>(s)),
+                                 _mm256_load_si256(reinterpret_cast<const __m256i*>(d)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(d), out);
+  std::memcpy(destination + 4 * i, d, bytes);
 }
 
 __attribute__((target("avx2"))) void FlattenRowAvx2(uint8_t* pixels, int count, uint32_t colourArgb) {
@@ -126,7 +171,7 @@ __attribute__((target("avx2"))) void FlattenRowAvx2(uint8_t* pixels, int count, 
 
 void AlphaOverRow(uint8_t* destination, const uint8_t* source, int count) {
 #ifdef SKNENG_PIXEL_ROWS_AVX2
-  if (count >= 8 && !Overlap(destination, source, count) && HasAvx2()) {
+  if (count > 0 && !Overlap(destination, source, count) && HasAvx2()) {
     AlphaOverRowAvx2(destination, source, count);
     return;
   }
