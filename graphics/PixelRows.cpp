@@ -31,6 +31,41 @@ void FlattenRowPlain(uint8_t* pixels, int count, uint32_t colourArgb) {
   for (int i = 0; i < count; ++i, pixels += 4) FlattenPixel(pixels, colourArgb);
 }
 
+void TrueColourRowPlain(uint8_t* out, const TrueColourRow& row, const int* columns, int count) {
+  for (int i = 0; i < count; ++i, out += 4) SamplePixel(out, row, columns[i]);
+}
+
+int ColumnRuns(const int* columns, int count, ColumnRun* runs) {
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    if (n > 0 && runs[n - 1].column == columns[i]) {
+      ++runs[n - 1].length;
+    } else {
+      runs[n++] = ColumnRun{columns[i], 1};
+    }
+  }
+  return n;
+}
+
+void TrueColourRowRuns(uint8_t* out, const TrueColourRow& row, const ColumnRun* runs, int runCount) {
+  for (int r = 0; r < runCount; ++r) {
+    const ColumnRun run = runs[r];
+    const uint32_t alpha = (row.alphaScale * (row.alpha != nullptr ? row.alpha[run.column] : 255u)) >> 8;
+    const uint8_t* s = row.bgr + 3 * static_cast<size_t>(run.column);
+    const bool keyedOut = row.keyed && s[0] == row.key[0] && s[1] == row.key[1] && s[2] == row.key[2];
+    if (alpha == 0 || keyedOut) {
+      out += 4 * static_cast<size_t>(run.length);
+      continue;
+    }
+    if (alpha >= 255) {
+      const uint8_t pixel[4] = {s[0], s[1], s[2], 255};
+      for (int i = 0; i < run.length; ++i, out += 4) std::memcpy(out, pixel, 4);
+      continue;
+    }
+    for (int i = 0; i < run.length; ++i, out += 4) AlphaOverPixel(out, s[0], s[1], s[2], alpha);
+  }
+}
+
 namespace {
 
 #ifdef SKNENG_PIXEL_ROWS_AVX2

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace pixel_rows {
@@ -71,6 +72,44 @@ inline void FlattenPixel(uint8_t* p, uint32_t colourArgb) {
   for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((colour[c] * rest + p[c] * a) >> 8);
   p[3] = std::max(colour[3], static_cast<uint8_t>(a));
 }
+
+// One stored row of a 24-bit picture as the image drawing samples it without smoothing: B, G, R
+// per pixel, an alpha-plane row (null: 255 everywhere) scaled by alpha maximum + 1, and a
+// transparent colour that leaves the destination unchanged where it matches (when keyed).
+struct TrueColourRow {
+  const uint8_t* bgr = nullptr;
+  const uint8_t* alpha = nullptr;
+  uint32_t alphaScale = 256;
+  bool keyed = false;
+  uint8_t key[3] = {0, 0, 0};
+};
+
+// A run of destination columns that all sample one picture column.
+struct ColumnRun {
+  int column;
+  int length;
+};
+
+// The picture pixel at column laid over the destination pixel: alpha ((scale x a) >> 8), the
+// key test, then alpha 0 leaves the destination, 255 writes (B, G, R, 255), others lay over.
+inline void SamplePixel(uint8_t* out, const TrueColourRow& row, int column) {
+  const uint32_t alpha = (row.alphaScale * (row.alpha != nullptr ? row.alpha[column] : 255u)) >> 8;
+  if (alpha == 0) return;
+  const uint8_t* s = row.bgr + 3 * static_cast<size_t>(column);
+  if (row.keyed && s[0] == row.key[0] && s[1] == row.key[1] && s[2] == row.key[2]) return;
+  if (alpha >= 255) {
+    out[0] = s[0], out[1] = s[1], out[2] = s[2], out[3] = 255;
+    return;
+  }
+  AlphaOverPixel(out, s[0], s[1], s[2], alpha);
+}
+
+// The row's pixels at columns[0 .. count - 1] laid over count destination pixels: per pixel, and
+// by runs of equal columns (each run's sample taken once, opaque runs filled).
+void TrueColourRowPlain(uint8_t* out, const TrueColourRow& row, const int* columns, int count);
+void TrueColourRowRuns(uint8_t* out, const TrueColourRow& row, const ColumnRun* runs, int runCount);
+// The runs of equal neighbouring columns; at most count of them, written to runs; their number.
+int ColumnRuns(const int* columns, int count, ColumnRun* runs);
 
 // The plain forms over count pixels (source and destination may not overlap).
 void AlphaOverRowPlain(uint8_t* destination, const uint8_t* source, int count);

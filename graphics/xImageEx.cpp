@@ -73,6 +73,10 @@ class Pipeline {
       pos += walk_.fx;
     }
     if (oneToOne) smooth_ = false;
+    if (!smooth_ && image_.GetBpp() > 8) {
+      runs_.resize(static_cast<size_t>(dw));
+      runs_.resize(static_cast<size_t>(pixel_rows::ColumnRuns(cols_.data(), dw, runs_.data())));
+    }
     float rowPos = walk_.rowStart;
     const int dh = walk_.bottom - walk_.top;
     for (int k = 0; k < dh; ++k) {
@@ -101,6 +105,13 @@ class Pipeline {
 
   void OpaqueRow(BYTE* out, int stored, float rowPos) const {
     const BYTE* row = image_.GetRow(static_cast<DWORD>(stored));
+    if (!smooth_ && image_.GetBpp() > 8) {
+      // Every sample opaque: the true-colour row without alpha plane or key.
+      pixel_rows::TrueColourRow samples;
+      samples.bgr = row;
+      pixel_rows::TrueColourRowRuns(out, samples, runs_.data(), static_cast<int>(runs_.size()));
+      return;
+    }
     const int dw = static_cast<int>(cols_.size());
     const bool palette = image_.GetBpp() <= 8;
     for (int i = 0; i < dw; ++i, out += 4) {
@@ -153,23 +164,16 @@ class Pipeline {
 
   // 24 bits, nearest pixels, no alpha palette: the path of every normalised sprite.
   void AlphaRowTrueColour(BYTE* out, int stored) const {
-    const BYTE* row = image_.GetRow(static_cast<DWORD>(stored));
     const BYTE* plane = image_.GetAlpha();
-    const BYTE* alphaRow = plane ? plane + static_cast<size_t>(image_.GetWidth()) * static_cast<size_t>(stored) : nullptr;
-    const uint32_t alphaScale = static_cast<uint32_t>(image_.GetAlphaMax()) + 1;
     const ImageColor key = image_.GetTransparentColor();
+    pixel_rows::TrueColourRow samples;
+    samples.bgr = image_.GetRow(static_cast<DWORD>(stored));
+    samples.alpha = plane ? plane + static_cast<size_t>(image_.GetWidth()) * static_cast<size_t>(stored) : nullptr;
+    samples.alphaScale = static_cast<uint32_t>(image_.GetAlphaMax()) + 1;
     // Samples read without smoothing carry a fourth byte of 0, so only such a key can match.
-    const bool keyed = image_.GetTransparentIndex() >= 0 && key.extra == 0;
-    const int* cols = cols_.data();
-    const int dw = static_cast<int>(cols_.size());
-    for (int i = 0; i < dw; ++i, out += 4) {
-      const int col = cols[i];
-      const uint32_t alpha = alphaRow ? (alphaScale * alphaRow[col]) >> 8 : (alphaScale * 255u) >> 8;
-      if (alpha == 0) continue;
-      const BYTE* s = row + 3 * static_cast<size_t>(col);
-      if (keyed && s[0] == key.blue && s[1] == key.green && s[2] == key.red) continue;
-      Put(out, s[0], s[1], s[2], alpha);
-    }
+    samples.keyed = image_.GetTransparentIndex() >= 0 && key.extra == 0;
+    samples.key[0] = key.blue, samples.key[1] = key.green, samples.key[2] = key.red;
+    pixel_rows::TrueColourRowRuns(out, samples, runs_.data(), static_cast<int>(runs_.size()));
   }
 
   static void Put(BYTE* out, BYTE b, BYTE g, BYTE r, uint32_t alpha) {
@@ -189,6 +193,7 @@ class Pipeline {
   bool smooth_;
   std::vector<int> cols_;
   std::vector<float> colPos_;
+  std::vector<pixel_rows::ColumnRun> runs_;  // runs of equal columns, for the unsmoothed true-colour rows
 };
 
 bool UsesOpaquePath(const CxImage& image, bool noKey) {

@@ -158,3 +158,43 @@ TEST(PixelRows, CanvasBlitsAndFlattenFollowTheRules) {
     }
   }
 }
+
+TEST(PixelRows, SampledRunsMatchPerPixelSampling) {
+  // Picture rows with and without alpha planes, scaled alpha maxima and a key that occurs in the
+  // row, sampled at the columns of enlargements, reductions, one-to-one walks and at random.
+  std::mt19937 random(99);
+  std::uniform_int_distribution<int> any(0, 255);
+  const int width = 23;
+  for (int round = 0; round < 300; ++round) {
+    Row bgr(width * 3);
+    for (auto& b : bgr) b = uint8_t(any(random) < 60 ? 7 : any(random));
+    const Row alphaRow = [&] {
+      const Row r = RandomRow(random, width);
+      Row a(width);
+      for (int x = 0; x < width; ++x) a[x] = r[x * 4 + 3];
+      return a;
+    }();
+    pixel_rows::TrueColourRow row;
+    row.bgr = bgr.data();
+    row.alpha = round % 3 == 0 ? nullptr : alphaRow.data();
+    row.alphaScale = round % 4 == 1 ? 128u : round % 4 == 2 ? 1u : 256u;
+    row.keyed = round % 2 == 1;
+    std::copy(bgr.begin() + 3 * (round % width), bgr.begin() + 3 * (round % width) + 3, row.key);
+    const int count = 1 + round % 61;
+    std::vector<int> columns(count);
+    const float step = round % 5 == 4 ? 0.0f : static_cast<float>(width) / static_cast<float>(count);
+    for (int i = 0; i < count; ++i) {
+      columns[i] = step > 0 ? std::min(static_cast<int>(static_cast<float>(i) * step), width - 1) : any(random) % width;
+    }
+    std::vector<pixel_rows::ColumnRun> runs(count);
+    runs.resize(static_cast<size_t>(pixel_rows::ColumnRuns(columns.data(), count, runs.data())));
+    int covered = 0;
+    for (const auto& run : runs) covered += run.length;
+    ASSERT_EQ(covered, count);
+    const Row destination = RandomRow(random, count);
+    Row plain = destination, fast = destination;
+    pixel_rows::TrueColourRowPlain(plain.data(), row, columns.data(), count);
+    pixel_rows::TrueColourRowRuns(fast.data(), row, runs.data(), static_cast<int>(runs.size()));
+    ASSERT_EQ(fast, plain) << "round " << round;
+  }
+}
