@@ -11,6 +11,7 @@
 // - flatten: 16-bit products of at most 255 x 255.
 #include "graphics/PixelRows.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -68,14 +69,154 @@ void TrueColourRowRuns(uint8_t* out, const TrueColourRow& row, const ColumnRun* 
 
 namespace {
 
+// Keys' cubic convolution kernel with a = -0.5.
+float Cubic(float d) {
+  d = std::fabs(d);
+  if (d <= 1.0f) return (1.5f * d - 2.5f) * d * d + 1.0f;
+  if (d < 2.0f) return ((-0.5f * d + 2.5f) * d - 4.0f) * d + 2.0f;
+  return 0.0f;
+}
+
+inline int32_t Channel(const PictureView& picture, int column, int storedRow, int channel) {
+  return picture.bits[picture.rowBytes * static_cast<size_t>(storedRow) + 3 * static_cast<size_t>(column) + channel];
+}
+
+// Horizontally filtered values keep kFilteredBits fraction bits, so that the vertical sums stay
+// within 32 bits (at most 255 x 1.25 x 2^8 x 1.25 x 2^12).
+constexpr int kFilteredBits = 8;
+
+// The horizontal filter of one picture row at a column kernel, in 1/2^kFilteredBits (floor).
+inline int32_t FilterRow(const PictureView& picture, const KernelTaps& column, int storedRow, int channel) {
+  int32_t sum = 0;
+  for (int k = 0; k < column.count; ++k) sum += column.weight[k] * Channel(picture, column.index[k], storedRow, channel);
+  return sum >> (kWeightBits - kFilteredBits);
+}
+
+// The vertical combination of filtered rows, rounded to a byte (halves up) within 0 .. 255.
+inline uint8_t Combine(const KernelTaps& row, const int32_t* const* filtered, size_t at) {
+  constexpr int kShift = kWeightBits + kFilteredBits;
+  int32_t sum = 1 << (kShift - 1);
+  for (int k = 0; k < row.count; ++k) sum += row.weight[k] * filtered[k][at];
+  return static_cast<uint8_t>(std::clamp(sum >> kShift, 0, 255));
+}
+
+void CombineRowsPlain(const KernelTaps& row, const int32_t* const* filtered, size_t count, uint8_t* out) {
+  for (size_t at = 0; at < count; ++at) out[at] = Combine(row, filtered, at);
+}
+
+#ifdef SKNENG_PIXEL_ROWS_AVX2
+bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+
+__attribute__((target("avx2"))) void CombineRowsAvx2(const KernelTaps& row, const int32_t* const* filtered,
+                                                      size_t count, uint8_t* out) {
+  constexpr int kShift = kWeightBits + kFilteredBits;
+  const __m256i half = _mm256_set1_epi32(1 << (kShift - 1));
+  const __m256i low = _mm256_setzero_si256(), high = _mm256_set1_epi32(255);
+  // The low byte of each lane, gathered into the first eight bytes.
+  const __m256i bytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1,
+                                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1);
+  __m256i weights[4];
+  for (int k = 0; k < row.count; ++k) weights[k] = _mm256_set1_epi32(row.weight[k]);
+  size_t at = 0;
+  for (; at + 8 <= count; at += 8) {
+    __m256i sum = half;
+    for (int k = 0; k < row.count; ++k) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(filtered[k] + at));
+      sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(weights[k], v));
+    }
+    const __m256i value = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(sum, kShift), low), high);
+    const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(value, bytes), order);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm256_castsi256_si128(packed));
+  }
+  for (; at < count; ++at) out[at] = Combine(row, filtered, at);
+}
+#endif
+
+// The combination of a whole row of filtered values, as fast as the processor allows.
+void CombineRows(const KernelTaps& row, const int32_t* const* filtered, size_t count, uint8_t* out) {
+#ifdef SKNENG_PIXEL_ROWS_AVX2
+  if (HasAvx2()) {
+    CombineRowsAvx2(row, filtered, count, out);
+    return;
+  }
+#endif
+  CombineRowsPlain(row, filtered, count, out);
+}
+
+}  // namespace
+
+KernelTaps KernelAt(float position, int extent, int taps) {
+  KernelTaps kernel;
+  if (extent <= 0) return kernel;
+  // Positions are kept near the picture, so that the arithmetic stays in range.
+  if (!(position == position)) position = 0.0f;  // NaN
+  position = std::clamp(position, -3.0f, static_cast<float>(extent) + 2.0f);
+  const float base = std::floor(position);
+  const float t = position - base;
+  const int first = static_cast<int>(base) + (taps == 4 ? -1 : 0);
+  kernel.count = taps == 4 ? 4 : 2;
+  float weights[4];
+  if (kernel.count == 4) {
+    for (int k = 0; k < 4; ++k) weights[k] = Cubic(t - static_cast<float>(k - 1));
+  } else {
+    weights[0] = 1.0f - t;
+    weights[1] = t;
+  }
+  constexpr float kOne = static_cast<float>(1 << kWeightBits);
+  int32_t total = 0;
+  int largest = 0;
+  for (int k = 0; k < kernel.count; ++k) {
+    kernel.index[k] = std::clamp(first + k, 0, extent - 1);
+    kernel.weight[k] = static_cast<int32_t>(std::lround(weights[k] * kOne));
+    total += kernel.weight[k];
+    if (kernel.weight[k] > kernel.weight[largest]) largest = k;
+  }
+  kernel.weight[largest] += (1 << kWeightBits) - total;
+  return kernel;
+}
+
+void SmoothSample(const PictureView& picture, const KernelTaps& column, const KernelTaps& row, uint8_t bgr[3]) {
+  for (int c = 0; c < 3; ++c) {
+    int32_t filtered[4] = {0, 0, 0, 0};
+    const int32_t* rows[4] = {&filtered[0], &filtered[1], &filtered[2], &filtered[3]};
+    for (int k = 0; k < row.count; ++k) filtered[k] = FilterRow(picture, column, row.index[k], c);
+    bgr[c] = Combine(row, rows, 0);
+  }
+}
+
+SeparableSampler::SeparableSampler(const PictureView& picture, std::vector<KernelTaps> columns)
+    : picture_(picture), columns_(std::move(columns)) {}
+
+const int32_t* SeparableSampler::Filtered(int storedRow) {
+  for (const FilteredRow& f : filtered_) {
+    if (f.row == storedRow) return f.values.data();
+  }
+  FilteredRow& slot = filtered_[static_cast<size_t>(nextSlot_)];
+  nextSlot_ = (nextSlot_ + 1) % static_cast<int>(filtered_.size());
+  slot.row = storedRow;
+  slot.values.resize(columns_.size() * 3);
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    for (int c = 0; c < 3; ++c) slot.values[i * 3 + c] = FilterRow(picture_, columns_[i], storedRow, c);
+  }
+  return slot.values.data();
+}
+
+void SeparableSampler::SampleRow(const KernelTaps& row, uint8_t* bgr) {
+  // A kernel has at most four rows and the slots hold eight, so all four stay while combined.
+  const int32_t* rows[4] = {nullptr, nullptr, nullptr, nullptr};
+  for (int k = 0; k < row.count; ++k) rows[k] = Filtered(row.index[k]);
+  CombineRows(row, rows, columns_.size() * 3, bgr);
+}
+
+namespace {
+
 #ifdef SKNENG_PIXEL_ROWS_AVX2
 
 bool Overlap(const uint8_t* a, const uint8_t* b, int count) {
   const size_t bytes = static_cast<size_t>(count) * 4u;
   return a < b + bytes && b < a + bytes;
 }
-
-bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
 
 // M of one channel: s x sa + floor(d x da x (256 - sa) / 256), for channel shift Shift. Products
 // of two bytes fit the low 16 bits of each lane, whose high halves multiply zeros; restShifted is

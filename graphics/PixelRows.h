@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace pixel_rows {
 
@@ -110,6 +111,54 @@ void TrueColourRowPlain(uint8_t* out, const TrueColourRow& row, const int* colum
 void TrueColourRowRuns(uint8_t* out, const TrueColourRow& row, const ColumnRun* runs, int runCount);
 // The runs of equal neighbouring columns; at most count of them, written to runs; their number.
 int ColumnRuns(const int* columns, int count, ColumnRun* runs);
+
+// ---- Smoothed sampling of 24-bit pictures ----
+// A 24-bit picture: B, G, R per pixel, stored rows bottom-up, rowBytes apart.
+struct PictureView {
+  const uint8_t* bits = nullptr;
+  size_t rowBytes = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The interpolation kernel along one axis at a position (pixel centres at whole numbers): the
+// picture indices it reads (limited to the picture, so positions beyond the edges take the edge
+// pixels) and their weights in 1/2^kWeightBits, summing to exactly 1. Two taps interpolate
+// linearly, four with Keys' cubic convolution (a = -0.5). An axis sampled at whole positions
+// gets the weight 1 on that pixel alone, so it is copied exactly.
+constexpr int kWeightBits = 12;
+struct KernelTaps {
+  int index[4] = {0, 0, 0, 0};
+  int32_t weight[4] = {0, 0, 0, 0};
+  int count = 0;
+};
+KernelTaps KernelAt(float position, int extent, int taps);
+
+// The colour at the column and row kernels: each kernel row filtered horizontally first (kept in
+// 1/256, rounded down), then those combined vertically and rounded to the nearest byte, halves
+// up, limited to 0 .. 255. The plain form, one pixel at a time.
+void SmoothSample(const PictureView& picture, const KernelTaps& column, const KernelTaps& row, uint8_t bgr[3]);
+
+// The same colours for a row of destination pixels at once: the horizontally filtered picture
+// rows are computed once and kept while the next destination rows need them.
+class SeparableSampler {
+ public:
+  SeparableSampler(const PictureView& picture, std::vector<KernelTaps> columns);
+  // 3 bytes B, G, R per column kernel.
+  void SampleRow(const KernelTaps& row, uint8_t* bgr);
+
+ private:
+  const int32_t* Filtered(int storedRow);
+
+  PictureView picture_;
+  std::vector<KernelTaps> columns_;
+  struct FilteredRow {
+    int row = -1;
+    std::vector<int32_t> values;  // 3 per column kernel
+  };
+  std::array<FilteredRow, 8> filtered_;
+  int nextSlot_ = 0;
+};
 
 // The plain forms over count pixels (source and destination may not overlap).
 void AlphaOverRowPlain(uint8_t* destination, const uint8_t* source, int count);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "graphics/MemDIBSprite.h"
@@ -77,9 +78,14 @@ class Pipeline {
       runs_.resize(static_cast<size_t>(dw));
       runs_.resize(static_cast<size_t>(pixel_rows::ColumnRuns(cols_.data(), dw, runs_.data())));
     }
+    std::optional<pixel_rows::SeparableSampler> sampler = SmoothedSampler();
     float rowPos = walk_.rowStart;
     const int dh = walk_.bottom - walk_.top;
     for (int k = 0; k < dh; ++k) {
+      if (sampler) {
+        const float y = static_cast<float>(walk_.rowBase) + rowPos + 0.5f * walk_.fy - 0.5f;
+        sampler->SampleRow(pixel_rows::KernelAt(y, static_cast<int>(image_.GetHeight()), Taps()), smoothRow_.data());
+      }
       const int stored = oneToOne ? std::min(walk_.rowBase + static_cast<int>(walk_.rowStart) + k, walk_.rowLast)
                                   : Nearest(rowPos, walk_.rowBase, walk_.rowLast);
       BYTE* out = target_.Row(walk_.bottom - 1 - k) + 4 * static_cast<size_t>(walk_.left);
@@ -97,10 +103,32 @@ class Pipeline {
   // in picture columns (rows), and the kit puts pixel centres at whole numbers. An axis drawn at
   // its own size therefore samples whole pixels and is copied exactly.
   ImageColor Smoothed(int i, float rowPos) const {
+    if (!smoothRow_.empty()) {
+      const BYTE* c = &smoothRow_[3 * static_cast<size_t>(i)];
+      return ImageColor{c[0], c[1], c[2], 0};
+    }
     const float x = static_cast<float>(walk_.colBase) + colPos_[i] + 0.5f * walk_.fx - 0.5f;
     const float y = static_cast<float>(walk_.rowBase) + rowPos + 0.5f * walk_.fy - 0.5f;
     if (walk_.fx > 1.0f && walk_.fy > 1.0f) return image_.GetAreaColor(x, y, walk_.fx, walk_.fy, walk_.method);
     return image_.GetInterpolatedColor(x, y, walk_.method);
+  }
+
+  int Taps() const { return walk_.method == kInterpolationBicubic ? 4 : 2; }
+
+  // True-colour pictures sampled at points (not reduced in both directions) are interpolated by
+  // rows: the column kernels once for the drawing, each picture row filtered once.
+  std::optional<pixel_rows::SeparableSampler> SmoothedSampler() {
+    smoothRow_.clear();
+    if (!smooth_ || image_.GetBpp() <= 8 || (walk_.fx > 1.0f && walk_.fy > 1.0f)) return std::nullopt;
+    const pixel_rows::PictureView picture{image_.GetBits(), image_.GetRowBytes(), static_cast<int>(image_.GetWidth()),
+                                          static_cast<int>(image_.GetHeight())};
+    std::vector<pixel_rows::KernelTaps> columns(colPos_.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const float x = static_cast<float>(walk_.colBase) + colPos_[i] + 0.5f * walk_.fx - 0.5f;
+      columns[i] = pixel_rows::KernelAt(x, picture.width, Taps());
+    }
+    smoothRow_.resize(columns.size() * 3);
+    return std::optional<pixel_rows::SeparableSampler>(std::in_place, picture, std::move(columns));
   }
 
   void OpaqueRow(BYTE* out, int stored, float rowPos) const {
@@ -193,7 +221,8 @@ class Pipeline {
   bool smooth_;
   std::vector<int> cols_;
   std::vector<float> colPos_;
-  std::vector<pixel_rows::ColumnRun> runs_;  // runs of equal columns, for the unsmoothed true-colour rows
+  std::vector<pixel_rows::ColumnRun> runs_;
+  std::vector<BYTE> smoothRow_;  // the smoothed colours of the row being drawn, when sampled by rows  // runs of equal columns, for the unsmoothed true-colour rows
 };
 
 bool UsesOpaquePath(const CxImage& image, bool noKey) {

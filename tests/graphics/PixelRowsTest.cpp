@@ -3,6 +3,7 @@
 // canvases blitted one to one.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -196,5 +197,60 @@ TEST(PixelRows, SampledRunsMatchPerPixelSampling) {
     pixel_rows::TrueColourRowPlain(plain.data(), row, columns.data(), count);
     pixel_rows::TrueColourRowRuns(fast.data(), row, runs.data(), static_cast<int>(runs.size()));
     ASSERT_EQ(fast, plain) << "round " << round;
+  }
+}
+
+TEST(PixelRows, SmoothedRowsMatchPerPixelSampling) {
+  // Random pictures sampled by rows (kernels at positions of enlargements and reductions,
+  // beyond the edges and at whole pixels) against one pixel at a time, both kernels.
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> any(0, 255);
+  for (int round = 0; round < 120; ++round) {
+    const int width = 1 + round % 9, height = 1 + round % 7;
+    const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> bits(rowBytes * height);
+    for (auto& b : bits) b = uint8_t(any(random) < 80 ? kExtremes[any(random) % 6] : any(random));
+    const pixel_rows::PictureView picture{bits.data(), rowBytes, width, height};
+    const int taps = round % 2 == 0 ? 4 : 2;
+    const int columns = 1 + any(random) % 40;
+    const float step = static_cast<float>(width) / static_cast<float>(columns);
+    std::vector<pixel_rows::KernelTaps> kernels(columns);
+    for (int i = 0; i < columns; ++i) {
+      const float x = round % 5 == 0 ? static_cast<float>(i % width) : (static_cast<float>(i) + 0.5f) * step - 0.5f;
+      kernels[i] = pixel_rows::KernelAt(x, width, taps);
+    }
+    pixel_rows::SeparableSampler sampler(picture, kernels);
+    for (int k = 0; k < 3 * height + 2; ++k) {
+      const float y = static_cast<float>(k) / 3.0f - 1.3f;
+      const pixel_rows::KernelTaps row = pixel_rows::KernelAt(y, height, taps);
+      std::vector<uint8_t> fast(static_cast<size_t>(columns) * 3);
+      sampler.SampleRow(row, fast.data());
+      for (int i = 0; i < columns; ++i) {
+        uint8_t plain[3];
+        pixel_rows::SmoothSample(picture, kernels[i], row, plain);
+        ASSERT_EQ(std::vector<uint8_t>(plain, plain + 3), std::vector<uint8_t>(&fast[i * 3], &fast[i * 3] + 3))
+            << "round " << round << " row " << k << " column " << i;
+      }
+    }
+  }
+}
+
+TEST(PixelRows, KernelsSumToOneAndCopyWholePixels) {
+  for (const int taps : {2, 4}) {
+    for (const float position : {-5.0f, -0.5f, 0.0f, 0.1f, 0.13f, 1.37f, 2.0f, 2.9f, 3.75f, 9.0f, 1e9f, -1e9f, NAN}) {
+      const pixel_rows::KernelTaps kernel = pixel_rows::KernelAt(position, 4, taps);
+      int total = 0;
+      for (int k = 0; k < kernel.count; ++k) {
+        total += kernel.weight[k];
+        EXPECT_GE(kernel.index[k], 0);
+        EXPECT_LT(kernel.index[k], 4);
+      }
+      EXPECT_EQ(total, 1 << pixel_rows::kWeightBits) << position;
+    }
+    // At a whole position inside the picture the pixel itself has all the weight.
+    const pixel_rows::KernelTaps whole = pixel_rows::KernelAt(2.0f, 4, taps);
+    for (int k = 0; k < whole.count; ++k) {
+      EXPECT_EQ(whole.weight[k], whole.index[k] == 2 && (taps == 2 ? k == 0 : k == 1) ? 1 << pixel_rows::kWeightBits : 0);
+    }
   }
 }
