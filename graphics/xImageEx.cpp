@@ -141,6 +141,13 @@ class Pipeline {
       return;
     }
     const int dw = static_cast<int>(cols_.size());
+    if (!smoothRow_.empty()) {
+      for (int i = 0; i < dw; ++i, out += 4) {
+        const BYTE* c = &smoothRow_[3 * static_cast<size_t>(i)];
+        out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = 255;
+      }
+      return;
+    }
     const bool palette = image_.GetBpp() <= 8;
     for (int i = 0; i < dw; ++i, out += 4) {
       ImageColor c;
@@ -159,6 +166,10 @@ class Pipeline {
   void AlphaRow(BYTE* out, int stored, float rowPos) const {
     if (!smooth_ && image_.GetBpp() > 8 && !image_.IsAlphaPalette()) {
       AlphaRowTrueColour(out, stored);
+      return;
+    }
+    if (!smoothRow_.empty() && !image_.IsAlphaPalette()) {
+      AlphaRowSmoothed(out, stored);
       return;
     }
     const BYTE* row = image_.GetRow(static_cast<DWORD>(stored));
@@ -187,6 +198,24 @@ class Pipeline {
       if (alphaPalette) alpha = ((static_cast<uint32_t>(c.extra) + 1) * alpha) >> 8;
       if (transIndex >= 0 && (palette ? index == transIndex : c == key)) continue;
       Put(out, c.blue, c.green, c.red, alpha);
+    }
+  }
+
+  // 24 bits sampled by rows, no alpha palette: the smoothed colours with the nearest pixels'
+  // alphas; the key matches a colour whose fourth byte (0 for true colour) equals it too.
+  void AlphaRowSmoothed(BYTE* out, int stored) const {
+    const BYTE* plane = image_.GetAlpha();
+    const BYTE* alphaRow = plane ? plane + static_cast<size_t>(image_.GetWidth()) * static_cast<size_t>(stored) : nullptr;
+    const uint32_t alphaScale = static_cast<uint32_t>(image_.GetAlphaMax()) + 1;
+    const ImageColor key = image_.GetTransparentColor();
+    const bool keyed = image_.GetTransparentIndex() >= 0 && key.extra == 0;
+    const BYTE* c = smoothRow_.data();
+    const int dw = static_cast<int>(cols_.size());
+    for (int i = 0; i < dw; ++i, out += 4, c += 3) {
+      const uint32_t alpha = (alphaScale * (alphaRow ? alphaRow[cols_[i]] : 255u)) >> 8;
+      if (alpha == 0) continue;
+      if (keyed && c[0] == key.blue && c[1] == key.green && c[2] == key.red) continue;
+      Put(out, c[0], c[1], c[2], alpha);
     }
   }
 
