@@ -168,7 +168,7 @@ KernelTaps KernelAt(float position, int extent, int taps) {
   int largest = 0;
   for (int k = 0; k < kernel.count; ++k) {
     kernel.index[k] = std::clamp(first + k, 0, extent - 1);
-    kernel.weight[k] = static_cast<int32_t>(std::lround(weights[k] * kOne));
+    kernel.weight[k] = static_cast<int32_t>(std::floor(weights[k] * kOne + 0.5f));
     total += kernel.weight[k];
     if (kernel.weight[k] > kernel.weight[largest]) largest = k;
   }
@@ -196,8 +196,16 @@ const int32_t* SeparableSampler::Filtered(int storedRow) {
   nextSlot_ = (nextSlot_ + 1) % static_cast<int>(filtered_.size());
   slot.row = storedRow;
   slot.values.resize(columns_.size() * 3);
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    for (int c = 0; c < 3; ++c) slot.values[i * 3 + c] = FilterRow(picture_, columns_[i], storedRow, c);
+  int32_t* out = slot.values.data();
+  const uint8_t* row = picture_.bits + picture_.rowBytes * static_cast<size_t>(storedRow);
+  for (const KernelTaps& column : columns_) {
+    // FilterRow for the three channels at once, over the kernel's pixels.
+    int32_t sum[3] = {0, 0, 0};
+    for (int k = 0; k < column.count; ++k) {
+      const uint8_t* p = row + 3 * static_cast<size_t>(column.index[k]);
+      for (int c = 0; c < 3; ++c) sum[c] += column.weight[k] * p[c];
+    }
+    for (int c = 0; c < 3; ++c) *out++ = sum[c] >> (kWeightBits - kFilteredBits);
   }
   return slot.values.data();
 }
