@@ -133,6 +133,26 @@ __attribute__((target("avx2"))) void CombineRowsAvx2(const KernelTaps& row, cons
 }
 #endif
 
+// Columns first .. first + length - 1 of a run filtered eight at a time: the run's pixels
+// broadcast, each column's weights loaded by tap. Returns the first column not done.
+__attribute__((target("avx2"))) size_t FilterRunAvx2(const int32_t (&pixels)[4][3], int count,
+                                                     const int32_t* weights, size_t n, size_t first, size_t length,
+                                                     int32_t* out) {
+  size_t i = first;
+  for (; i + 8 <= first + length; i += 8) {
+    for (int c = 0; c < 3; ++c) {
+      __m256i sum = _mm256_setzero_si256();
+      for (int k = 0; k < count; ++k) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + k * n + i));
+        sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(w, _mm256_set1_epi32(pixels[k][c])));
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c * n + i),
+                          _mm256_srai_epi32(sum, kWeightBits - kFilteredBits));
+    }
+  }
+  return i;
+}
+
 // The combination of a whole row of filtered values, as fast as the processor allows.
 void CombineRows(const KernelTaps& row, const int32_t* const* filtered, size_t count, uint8_t* out) {
 #ifdef SKNENG_PIXEL_ROWS_AVX2
@@ -173,6 +193,15 @@ KernelTaps KernelAt(float position, int extent, int taps) {
     if (kernel.weight[k] > kernel.weight[largest]) largest = k;
   }
   kernel.weight[largest] += (1 << kWeightBits) - total;
+  // Pixels without weight are left out: an axis drawn at its own size reads one pixel.
+  int kept = 0;
+  for (int k = 0; k < kernel.count; ++k) {
+    if (kernel.weight[k] == 0) continue;
+    kernel.index[kept] = kernel.index[k];
+    kernel.weight[kept++] = kernel.weight[k];
+  }
+  for (int k = kept; k < kernel.count; ++k) kernel.index[k] = 0, kernel.weight[k] = 0;
+  kernel.count = kept;
   return kernel;
 }
 
@@ -186,7 +215,48 @@ void SmoothSample(const PictureView& picture, const KernelTaps& column, const Ke
 }
 
 SeparableSampler::SeparableSampler(const PictureView& picture, std::vector<KernelTaps> columns)
-    : picture_(picture), columns_(std::move(columns)) {}
+    : picture_(picture), columns_(std::move(columns)), weights_(columns_.size() * 4) {
+  const size_t n = columns_.size();
+  for (size_t i = 0; i < n; ++i) {
+    const KernelTaps& c = columns_[i];
+    for (int k = 0; k < 4; ++k) weights_[k * n + i] = c.weight[k];
+    const bool same = i > 0 && !runs_.empty() && [&] {
+      const KernelTaps& p = columns_[i - 1];
+      if (p.count != c.count) return false;
+      for (int k = 0; k < c.count; ++k) {
+        if (p.index[k] != c.index[k]) return false;
+      }
+      return true;
+    }();
+    if (same) {
+      ++runs_.back().length;
+    } else {
+      runs_.push_back(ColumnRun{static_cast<int>(i), 1});
+    }
+  }
+}
+
+void SeparableSampler::FilterRun(const uint8_t* row, size_t first, size_t length, int32_t* out) const {
+  // FilterRow for the three channels of each column of the run; the run's columns read the
+  // same pixels with their own weights.
+  const size_t n = columns_.size();
+  const KernelTaps& kernel = columns_[first];
+  int32_t pixels[4][3] = {};
+  for (int k = 0; k < kernel.count; ++k) {
+    for (int c = 0; c < 3; ++c) pixels[k][c] = row[3 * static_cast<size_t>(kernel.index[k]) + c];
+  }
+  size_t i = first;
+#ifdef SKNENG_PIXEL_ROWS_AVX2
+  if (length >= 8 && HasAvx2()) i = FilterRunAvx2(pixels, kernel.count, weights_.data(), n, first, length, out);
+#endif
+  for (; i < first + length; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      int32_t sum = 0;
+      for (int k = 0; k < kernel.count; ++k) sum += weights_[k * n + i] * pixels[k][c];
+      out[c * n + i] = sum >> (kWeightBits - kFilteredBits);
+    }
+  }
+}
 
 const int32_t* SeparableSampler::Filtered(int storedRow) {
   for (const FilteredRow& f : filtered_) {
@@ -196,25 +266,18 @@ const int32_t* SeparableSampler::Filtered(int storedRow) {
   nextSlot_ = (nextSlot_ + 1) % static_cast<int>(filtered_.size());
   slot.row = storedRow;
   slot.values.resize(columns_.size() * 3);
-  int32_t* out = slot.values.data();
   const uint8_t* row = picture_.bits + picture_.rowBytes * static_cast<size_t>(storedRow);
-  for (const KernelTaps& column : columns_) {
-    // FilterRow for the three channels at once, over the kernel's pixels.
-    int32_t sum[3] = {0, 0, 0};
-    for (int k = 0; k < column.count; ++k) {
-      const uint8_t* p = row + 3 * static_cast<size_t>(column.index[k]);
-      for (int c = 0; c < 3; ++c) sum[c] += column.weight[k] * p[c];
-    }
-    for (int c = 0; c < 3; ++c) *out++ = sum[c] >> (kWeightBits - kFilteredBits);
+  for (const ColumnRun& run : runs_) {
+    FilterRun(row, static_cast<size_t>(run.column), static_cast<size_t>(run.length), slot.values.data());
   }
   return slot.values.data();
 }
 
-void SeparableSampler::SampleRow(const KernelTaps& row, uint8_t* bgr) {
+void SeparableSampler::SampleRow(const KernelTaps& row, uint8_t* planes) {
   // A kernel has at most four rows and the slots hold eight, so all four stay while combined.
   const int32_t* rows[4] = {nullptr, nullptr, nullptr, nullptr};
   for (int k = 0; k < row.count; ++k) rows[k] = Filtered(row.index[k]);
-  CombineRows(row, rows, columns_.size() * 3, bgr);
+  CombineRows(row, rows, columns_.size() * 3, planes);
 }
 
 namespace {

@@ -125,7 +125,8 @@ struct PictureView {
 // picture indices it reads (limited to the picture, so positions beyond the edges take the edge
 // pixels) and their weights in 1/2^kWeightBits, summing to exactly 1. Two taps interpolate
 // linearly, four with Keys' cubic convolution (a = -0.5). An axis sampled at whole positions
-// gets the weight 1 on that pixel alone, so it is copied exactly.
+// gets the weight 1 on that pixel alone, so it is copied exactly. Pixels of weight 0 are left
+// out (count is the number kept).
 constexpr int kWeightBits = 12;
 struct KernelTaps {
   int index[4] = {0, 0, 0, 0};
@@ -140,21 +141,27 @@ KernelTaps KernelAt(float position, int extent, int taps);
 void SmoothSample(const PictureView& picture, const KernelTaps& column, const KernelTaps& row, uint8_t bgr[3]);
 
 // The same colours for a row of destination pixels at once: the horizontally filtered picture
-// rows are computed once and kept while the next destination rows need them.
+// rows are computed once and kept while the next destination rows need them, and neighbouring
+// columns reading the same pixels (enlargements) are filtered eight at a time.
 class SeparableSampler {
  public:
   SeparableSampler(const PictureView& picture, std::vector<KernelTaps> columns);
-  // 3 bytes B, G, R per column kernel.
-  void SampleRow(const KernelTaps& row, uint8_t* bgr);
+  // One byte per column kernel and channel: all blues, then all greens, then all reds.
+  void SampleRow(const KernelTaps& row, uint8_t* planes);
 
  private:
   const int32_t* Filtered(int storedRow);
+  void FilterRun(const uint8_t* row, size_t first, size_t length, int32_t* out) const;
 
   PictureView picture_;
   std::vector<KernelTaps> columns_;
+  // The column kernels' weights by tap (tap k of column i at k x columns + i) and the runs of
+  // neighbouring columns with the same pixels.
+  std::vector<int32_t> weights_;
+  std::vector<ColumnRun> runs_;
   struct FilteredRow {
     int row = -1;
-    std::vector<int32_t> values;  // 3 per column kernel
+    std::vector<int32_t> values;  // the three channel planes, as SampleRow writes them
   };
   std::array<FilteredRow, 8> filtered_;
   int nextSlot_ = 0;

@@ -104,8 +104,8 @@ class Pipeline {
   // its own size therefore samples whole pixels and is copied exactly.
   ImageColor Smoothed(int i, float rowPos) const {
     if (!smoothRow_.empty()) {
-      const BYTE* c = &smoothRow_[3 * static_cast<size_t>(i)];
-      return ImageColor{c[0], c[1], c[2], 0};
+      const size_t n = cols_.size();
+      return ImageColor{smoothRow_[i], smoothRow_[n + i], smoothRow_[2 * n + i], 0};
     }
     const float x = static_cast<float>(walk_.colBase) + colPos_[i] + 0.5f * walk_.fx - 0.5f;
     const float y = static_cast<float>(walk_.rowBase) + rowPos + 0.5f * walk_.fy - 0.5f;
@@ -142,10 +142,8 @@ class Pipeline {
     }
     const int dw = static_cast<int>(cols_.size());
     if (!smoothRow_.empty()) {
-      for (int i = 0; i < dw; ++i, out += 4) {
-        const BYTE* c = &smoothRow_[3 * static_cast<size_t>(i)];
-        out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = 255;
-      }
+      const BYTE *blue = smoothRow_.data(), *green = blue + dw, *red = green + dw;
+      for (int i = 0; i < dw; ++i, out += 4) out[0] = blue[i], out[1] = green[i], out[2] = red[i], out[3] = 255;
       return;
     }
     const bool palette = image_.GetBpp() <= 8;
@@ -163,7 +161,7 @@ class Pipeline {
     }
   }
 
-  void AlphaRow(BYTE* out, int stored, float rowPos) const {
+  void AlphaRow(BYTE* out, int stored, float rowPos) {
     if (!smooth_ && image_.GetBpp() > 8 && !image_.IsAlphaPalette()) {
       AlphaRowTrueColour(out, stored);
       return;
@@ -203,20 +201,23 @@ class Pipeline {
 
   // 24 bits sampled by rows, no alpha palette: the smoothed colours with the nearest pixels'
   // alphas; the key matches a colour whose fourth byte (0 for true colour) equals it too.
-  void AlphaRowSmoothed(BYTE* out, int stored) const {
+  void AlphaRowSmoothed(BYTE* out, int stored) {
     const BYTE* plane = image_.GetAlpha();
     const BYTE* alphaRow = plane ? plane + static_cast<size_t>(image_.GetWidth()) * static_cast<size_t>(stored) : nullptr;
     const uint32_t alphaScale = static_cast<uint32_t>(image_.GetAlphaMax()) + 1;
     const ImageColor key = image_.GetTransparentColor();
     const bool keyed = image_.GetTransparentIndex() >= 0 && key.extra == 0;
-    const BYTE* c = smoothRow_.data();
     const int dw = static_cast<int>(cols_.size());
-    for (int i = 0; i < dw; ++i, out += 4, c += 3) {
-      const uint32_t alpha = (alphaScale * (alphaRow ? alphaRow[cols_[i]] : 255u)) >> 8;
-      if (alpha == 0) continue;
-      if (keyed && c[0] == key.blue && c[1] == key.green && c[2] == key.red) continue;
-      Put(out, c[0], c[1], c[2], alpha);
+    const BYTE *blue = smoothRow_.data(), *green = blue + dw, *red = green + dw;
+    // The row's source pixels (a keyed one transparent), then laid over as a canvas row is.
+    sourceRow_.resize(4 * static_cast<size_t>(dw));
+    BYTE* s = sourceRow_.data();
+    for (int i = 0; i < dw; ++i, s += 4) {
+      const bool keyedOut = keyed && blue[i] == key.blue && green[i] == key.green && red[i] == key.red;
+      s[0] = blue[i], s[1] = green[i], s[2] = red[i];
+      s[3] = keyedOut ? 0 : static_cast<BYTE>((alphaScale * (alphaRow ? alphaRow[cols_[i]] : 255u)) >> 8);
     }
+    pixel_rows::AlphaOverRow(out, sourceRow_.data(), dw);
   }
 
   // 24 bits, nearest pixels, no alpha palette: the path of every normalised sprite.
@@ -250,8 +251,11 @@ class Pipeline {
   bool smooth_;
   std::vector<int> cols_;
   std::vector<float> colPos_;
-  std::vector<pixel_rows::ColumnRun> runs_;
-  std::vector<BYTE> smoothRow_;  // the smoothed colours of the row being drawn, when sampled by rows  // runs of equal columns, for the unsmoothed true-colour rows
+  std::vector<pixel_rows::ColumnRun> runs_;  // runs of equal columns, for the unsmoothed true-colour rows
+  // The smoothed colours of the row being drawn, when sampled by rows: all blues, then all
+  // greens, then all reds.
+  std::vector<BYTE> smoothRow_;
+  std::vector<BYTE> sourceRow_;  // a row of sampled source pixels, B, G, R, A
 };
 
 bool UsesOpaquePath(const CxImage& image, bool noKey) {

@@ -212,7 +212,7 @@ TEST(PixelRows, SmoothedRowsMatchPerPixelSampling) {
     for (auto& b : bits) b = uint8_t(any(random) < 80 ? kExtremes[any(random) % 6] : any(random));
     const pixel_rows::PictureView picture{bits.data(), rowBytes, width, height};
     const int taps = round % 2 == 0 ? 4 : 2;
-    const int columns = 1 + any(random) % 40;
+    const int columns = 1 + any(random) % 120;
     const float step = static_cast<float>(width) / static_cast<float>(columns);
     std::vector<pixel_rows::KernelTaps> kernels(columns);
     for (int i = 0; i < columns; ++i) {
@@ -228,8 +228,8 @@ TEST(PixelRows, SmoothedRowsMatchPerPixelSampling) {
       for (int i = 0; i < columns; ++i) {
         uint8_t plain[3];
         pixel_rows::SmoothSample(picture, kernels[i], row, plain);
-        ASSERT_EQ(std::vector<uint8_t>(plain, plain + 3), std::vector<uint8_t>(&fast[i * 3], &fast[i * 3] + 3))
-            << "round " << round << " row " << k << " column " << i;
+        const std::vector<uint8_t> byRows{fast[i], fast[columns + i], fast[2 * columns + i]};
+        ASSERT_EQ(std::vector<uint8_t>(plain, plain + 3), byRows) << "round " << round << " row " << k << " column " << i;
       }
     }
   }
@@ -249,8 +249,8 @@ TEST(PixelRows, KernelsSumToOneAndCopyWholePixels) {
     }
     // At a whole position inside the picture the pixel itself has all the weight.
     const pixel_rows::KernelTaps whole = pixel_rows::KernelAt(2.0f, 4, taps);
-    for (int k = 0; k < whole.count; ++k) {
-      EXPECT_EQ(whole.weight[k], whole.index[k] == 2 && (taps == 2 ? k == 0 : k == 1) ? 1 << pixel_rows::kWeightBits : 0);
-    }
+    ASSERT_EQ(whole.count, 1);
+    EXPECT_EQ(whole.index[0], 2);
+    EXPECT_EQ(whole.weight[0], 1 << pixel_rows::kWeightBits);
   }
 }
