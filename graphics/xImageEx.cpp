@@ -57,6 +57,9 @@ inline int Nearest(float position, int base, int last) {
 // The alpha-over rule of the canvas blits.
 inline void Over(BYTE* d, BYTE b, BYTE g, BYTE r, uint32_t alpha) { pixel_rows::AlphaOverPixel(d, b, g, r, alpha); }
 
+// The widest destination part interpolated by rows (a few screens).
+constexpr size_t kMaxSampledColumns = 8192;
+
 class Pipeline {
  public:
   Pipeline(const CxImage& image, const Target& target, const Walk& walk, bool smooth)
@@ -110,7 +113,19 @@ class Pipeline {
     const float x = static_cast<float>(walk_.colBase) + colPos_[i] + 0.5f * walk_.fx - 0.5f;
     const float y = static_cast<float>(walk_.rowBase) + rowPos + 0.5f * walk_.fy - 0.5f;
     if (walk_.fx > 1.0f && walk_.fy > 1.0f) return image_.GetAreaColor(x, y, walk_.fx, walk_.fy, walk_.method);
+    if (image_.GetBpp() > 8) {
+      // Wider than the row-wise sampler takes: the same kernels, one pixel at a time.
+      BYTE c[3];
+      pixel_rows::SmoothSample(Picture(), pixel_rows::KernelAt(x, static_cast<int>(image_.GetWidth()), Taps()),
+                               pixel_rows::KernelAt(y, static_cast<int>(image_.GetHeight()), Taps()), c);
+      return ImageColor{c[0], c[1], c[2], 0};
+    }
     return image_.GetInterpolatedColor(x, y, walk_.method);
+  }
+
+  pixel_rows::PictureView Picture() const {
+    return pixel_rows::PictureView{image_.GetBits(), image_.GetRowBytes(), static_cast<int>(image_.GetWidth()),
+                                   static_cast<int>(image_.GetHeight())};
   }
 
   int Taps() const { return walk_.method == kInterpolationBicubic ? 4 : 2; }
@@ -120,8 +135,9 @@ class Pipeline {
   std::optional<pixel_rows::SeparableSampler> SmoothedSampler() {
     smoothRow_.clear();
     if (!smooth_ || image_.GetBpp() <= 8 || (walk_.fx > 1.0f && walk_.fy > 1.0f)) return std::nullopt;
-    const pixel_rows::PictureView picture{image_.GetBits(), image_.GetRowBytes(), static_cast<int>(image_.GetWidth()),
-                                          static_cast<int>(image_.GetHeight())};
+    // The sampler keeps about 150 bytes per column; wider parts are sampled pixel by pixel.
+    if (colPos_.size() > kMaxSampledColumns) return std::nullopt;
+    const pixel_rows::PictureView picture = Picture();
     std::vector<pixel_rows::KernelTaps> columns(colPos_.size());
     for (size_t i = 0; i < columns.size(); ++i) {
       const float x = static_cast<float>(walk_.colBase) + colPos_[i] + 0.5f * walk_.fx - 0.5f;

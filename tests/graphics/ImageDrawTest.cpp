@@ -552,3 +552,20 @@ TEST(ImageDrawCopyPart, CutsAFrameOfAFourStateStrip) {
   EXPECT_EQ(frame.GetType(), kImageFormatGif);
   EXPECT_EQ(frame.GetPixelColor(0, 1, false), (ImageColor{1, 2, 3, 0}));
 }
+
+TEST(ImageDrawPipeline, SmoothedPartsOfAnyWidthGiveTheSamePixels) {
+  // Two pixels stretched to 16384 columns at 1/8192 per column: on an 8192-wide canvas the part
+  // is clipped to its first source pixel at the same scale, so both canvases must show the same
+  // first 8192 columns, however wide a part the drawing samples by rows.
+  for (const bool alphaPlane : {false, true}) {
+    auto image = RowImage({10, 250}, 3);
+    image->SetPixelColor(0, 2, ImageColor{200, 40, 90, 0}, false);
+    if (alphaPlane) image->CreateAlpha();
+    Canvas narrow(8192, 5), wide(16384, 5);
+    ASSERT_TRUE(image->DrawPartEx32(RECT{0, 0, 2, 3}, narrow.dc(), narrow.dib(), RECT{0, 0, 16384, 5}, TRUE, FALSE));
+    ASSERT_TRUE(image->DrawPartEx32(RECT{0, 0, 2, 3}, wide.dc(), wide.dib(), RECT{0, 0, 16384, 5}, TRUE, FALSE));
+    for (int y = 0; y < 5; ++y) {
+      for (int x = 0; x < 8192; x += 7) ASSERT_EQ(narrow.at(x, y), wide.at(x, y)) << x << "," << y << " " << alphaPlane;
+    }
+  }
+}
