@@ -77,7 +77,7 @@ class Pipeline {
       pos += walk_.fx;
     }
     if (oneToOne) smooth_ = false;
-    if (!smooth_ && image_.GetBpp() > 8) {
+    if (image_.GetBpp() > 8) {
       runs_.resize(static_cast<size_t>(dw));
       runs_.resize(static_cast<size_t>(pixel_rows::ColumnRuns(cols_.data(), dw, runs_.data())));
     }
@@ -228,10 +228,19 @@ class Pipeline {
     // The row's source pixels (a keyed one transparent), then laid over as a canvas row is.
     sourceRow_.resize(4 * static_cast<size_t>(dw));
     BYTE* s = sourceRow_.data();
-    for (int i = 0; i < dw; ++i, s += 4) {
-      const bool keyedOut = keyed && blue[i] == key.blue && green[i] == key.green && red[i] == key.red;
-      s[0] = blue[i], s[1] = green[i], s[2] = red[i];
-      s[3] = keyedOut ? 0 : static_cast<BYTE>((alphaScale * (alphaRow ? alphaRow[cols_[i]] : 255u)) >> 8);
+    int i = 0;
+    for (const pixel_rows::ColumnRun& run : runs_) {
+      const uint32_t alpha = ((alphaScale * (alphaRow ? alphaRow[run.column] : 255u)) >> 8) << 24;
+      for (const int end = i + run.length; i < end; ++i, s += 4) {
+        const uint32_t pixel = blue[i] | static_cast<uint32_t>(green[i]) << 8 | static_cast<uint32_t>(red[i]) << 16 | alpha;
+        std::memcpy(s, &pixel, 4);  // little-endian: B, G, R, A
+      }
+    }
+    if (keyed) {
+      s = sourceRow_.data();
+      for (i = 0; i < dw; ++i, s += 4) {
+        if (blue[i] == key.blue && green[i] == key.green && red[i] == key.red) s[3] = 0;
+      }
     }
     pixel_rows::AlphaOverRow(out, sourceRow_.data(), dw);
   }
@@ -267,7 +276,7 @@ class Pipeline {
   bool smooth_;
   std::vector<int> cols_;
   std::vector<float> colPos_;
-  std::vector<pixel_rows::ColumnRun> runs_;  // runs of equal columns, for the unsmoothed true-colour rows
+  std::vector<pixel_rows::ColumnRun> runs_;  // runs of equal nearest columns, for true-colour rows
   // The smoothed colours of the row being drawn, when sampled by rows: all blues, then all
   // greens, then all reds.
   std::vector<BYTE> smoothRow_;
