@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr WCHAR kStretchAreaError[] = u"拉伸区域设定错误";
-
 int HalfSizeAtLeast9(int size) {
   const int half = static_cast<int>(size * 0.5);
   return half < 9 ? 9 : half;
@@ -35,6 +33,26 @@ int DeriveSmallFont(ZV_DLG_FONT_T* small, const ZV_DLG_FONT_T& from) {
 
 void Zero(RECT* out) {
   if (out != nullptr) *out = RECT{};
+}
+
+// The sum of the window areas of every skin window under the desktop other than self; windows
+// lie in the desktop and in each other.
+int64_t OtherWindowsArea(CZvDialogEx* self) {
+  CZvCtrlBase* desktop = self->GetDesktop(1);
+  if (desktop == nullptr) return 0;
+  int64_t area = 0;
+  std::vector<CZvCtrlBase*> pending{desktop};
+  while (!pending.empty()) {
+    CZvCtrlBase* container = pending.back();
+    pending.pop_back();
+    for (CZvCtrlBase* child = container->GetFirstChild(); child != nullptr; child = container->GetNextChild(child)) {
+      auto* window = dynamic_cast<CZvDialogEx*>(child);
+      if (window == nullptr) continue;
+      if (window != self) area += int64_t{window->GetWindowWidth()} * window->GetWindowHeight();
+      pending.push_back(window);
+    }
+  }
+  return area;
 }
 
 }  // namespace
@@ -75,6 +93,27 @@ CxImageSprite* CZvDialogEx::GetBackgroundSprite() const {
   return global->GetXSpriteMgr()->GetSprite(name.get());
 }
 
+void CZvDialogEx::SetSize(int w, int h) {
+  const SIZE size = LimitWindowSize(w, h);
+  width_ = size.cx;
+  height_ = size.cy;
+  CZvDialog::SetSize(size.cx, size.cy);
+}
+
+SIZE CZvDialogEx::LimitWindowSize(int w, int h) {
+  int64_t width = std::clamp(w, 0, kMaxWindowSide);
+  int64_t height = std::clamp(h, 0, kMaxWindowSide);
+  const int64_t area = std::clamp<int64_t>(kMaxSkinWindowsArea - OtherWindowsArea(this), 0, kMaxWindowArea);
+  if (width * height > area) {
+    if (width >= height) {
+      height = area / width;
+    } else {
+      width = area / height;
+    }
+  }
+  return SIZE{static_cast<LONG>(width), static_cast<LONG>(height)};
+}
+
 CxImageSprite* CZvDialogEx::GetImageSize(SIZE* out) {
   CxImageSprite* sprite = GetBackgroundSprite();
   if (sprite == nullptr) return nullptr;
@@ -85,11 +124,7 @@ CxImageSprite* CZvDialogEx::GetImageSize(SIZE* out) {
 int CZvDialogEx::CheckStretchArea() {
   SIZE size{0, 0};
   if (GetImageSize(&size) == nullptr || size.cx <= 0 || size.cy <= 0) return 1;
-  const StretchSettings& stretch = GetStretch();
-  if (stretch.left + stretch.right > size.cx || stretch.top + stretch.bottom > size.cy) {
-    ReportCheckMessage(kStretchAreaError, kCheckErrorColor, kCheckLevelError);
-  }
-  return 1;
+  return ReportStretchAreaMismatch(size.cx, size.cy);
 }
 
 int CZvDialogEx::CheckChildImages() {
@@ -234,8 +269,9 @@ void CZvDialogEx::SetPosition(int x, int y) {
 
 void CZvDialogEx::SetWindowSize(const SIZE* size) {
   if (size == nullptr) return;
-  width_ = size->cx;
-  height_ = size->cy;
+  const SIZE limited = LimitWindowSize(size->cx, size->cy);
+  width_ = limited.cx;
+  height_ = limited.cy;
 }
 
 SIZE* CZvDialogEx::GetWindowSize(SIZE* out) {
