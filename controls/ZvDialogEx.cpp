@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/USprite.h"
+#include "controls/ZvDesktop.h"
 #include "controls/ZvItemDraw.h"
 #include "engine/EngDataCache2.h"
 #include "engine/SkinEngGlobal.h"
@@ -35,31 +36,14 @@ void Zero(RECT* out) {
   if (out != nullptr) *out = RECT{};
 }
 
-// The sum of the window areas of every skin window under the desktop other than self; windows
-// lie in the desktop and in each other.
-int64_t OtherWindowsArea(CZvDialogEx* self) {
-  CZvCtrlBase* desktop = self->GetDesktop(1);
-  if (desktop == nullptr) return 0;
-  int64_t area = 0;
-  std::vector<CZvCtrlBase*> pending{desktop};
-  while (!pending.empty()) {
-    CZvCtrlBase* container = pending.back();
-    pending.pop_back();
-    for (CZvCtrlBase* child = container->GetFirstChild(); child != nullptr; child = container->GetNextChild(child)) {
-      auto* window = dynamic_cast<CZvDialogEx*>(child);
-      if (window == nullptr) continue;
-      if (window != self) area += int64_t{window->GetWindowWidth()} * window->GetWindowHeight();
-      pending.push_back(window);
-    }
-  }
-  return area;
-}
+CZvDesktop* DesktopOf(CZvCtrlBase* control) { return dynamic_cast<CZvDesktop*>(control->GetDesktop(1)); }
 
 }  // namespace
 
 CZvDialogEx::CZvDialogEx() { SetCtrlType(CTRL_TYPE_DIALOGEX); }
 
 CZvDialogEx::~CZvDialogEx() {
+  if (CZvDesktop* desktop = DesktopOf(this)) desktop->ForgetWindow(this);
   FreeCaretPens();
   canvas_.reset();
   helpImage_.FreeImages();
@@ -95,15 +79,22 @@ CxImageSprite* CZvDialogEx::GetBackgroundSprite() const {
 
 void CZvDialogEx::SetSize(int w, int h) {
   const SIZE size = LimitWindowSize(w, h);
+  StoreWindowSize(size);
+  CZvDialog::SetSize(size.cx, size.cy);
+}
+
+void CZvDialogEx::StoreWindowSize(SIZE size) {
   width_ = size.cx;
   height_ = size.cy;
-  CZvDialog::SetSize(size.cx, size.cy);
+  if (CZvDesktop* desktop = DesktopOf(this)) desktop->SetWindowArea(this, int64_t{width_} * height_);
 }
 
 SIZE CZvDialogEx::LimitWindowSize(int w, int h) {
   int64_t width = std::clamp(w, 0, kMaxWindowSide);
   int64_t height = std::clamp(h, 0, kMaxWindowSide);
-  const int64_t area = std::clamp<int64_t>(kMaxSkinWindowsArea - OtherWindowsArea(this), 0, kMaxWindowArea);
+  CZvDesktop* desktop = DesktopOf(this);
+  const int64_t others = desktop != nullptr ? desktop->GetOtherWindowsArea(this) : 0;
+  const int64_t area = std::clamp<int64_t>(kMaxSkinWindowsArea - others, 0, kMaxWindowArea);
   if (width * height > area) {
     if (width >= height) {
       height = area / width;
@@ -269,9 +260,7 @@ void CZvDialogEx::SetPosition(int x, int y) {
 
 void CZvDialogEx::SetWindowSize(const SIZE* size) {
   if (size == nullptr) return;
-  const SIZE limited = LimitWindowSize(size->cx, size->cy);
-  width_ = limited.cx;
-  height_ = limited.cy;
+  StoreWindowSize(LimitWindowSize(size->cx, size->cy));
 }
 
 SIZE* CZvDialogEx::GetWindowSize(SIZE* out) {
@@ -499,6 +488,8 @@ void CZvDialogEx::FinishCanvas() {
 }
 
 void CZvDialogEx::BuildBackgroundCanvas(bool candidateCache, int fourthKey, BOOL smooth, BOOL noKey) {
+  // A window sized without SetSize is limited here (for one sized with it nothing changes).
+  StoreWindowSize(LimitWindowSize(width_, height_));
   CMemDIBSprite* canvas = NewCanvas();
   CSkinEngGlobal* global = GetGlobal();
   const StretchSettings& stretch = GetStretch();

@@ -128,8 +128,8 @@ class CZvDialogEx : public CZvDialog {
 
   // ---- Shared helpers ----
   // The size a window asking for w x h gets: each side within 0 .. kMaxWindowSide, the area
-  // within kMaxWindowArea and within what kMaxSkinWindowsArea leaves beside the other windows
-  // of its desktop (the shorter side is cut).
+  // within kMaxWindowArea and within what kMaxSkinWindowsArea leaves beside the areas the other
+  // windows of its desktop have recorded (the shorter side is cut).
   SIZE LimitWindowSize(int w, int h);
   // Remembers width, height and the display style (for the no-shrink rule of the candidates).
   void SaveSize();
@@ -190,6 +190,8 @@ class CZvDialogEx : public CZvDialog {
   RECT GetMargins();
 
  protected:
+  // The window size, recorded with the desktop for the windows' shared budget.
+  void StoreWindowSize(SIZE size);
   // Replaces the canvas by a new, empty one (no pixels yet).
   CMemDIBSprite* NewCanvas();
   void DeleteCanvas();

@@ -205,30 +205,42 @@ TEST(SkinWindowBase, WindowSizeIsLimitedToWhatAScreenShows) {
   }
 }
 
-// The windows of one desktop, nested ones included, share twice a 4K screen's area.
+// The windows of one desktop, wherever they lie in its tree, share twice a 4K screen's area;
+// a window that shrinks or leaves the tree gives the others room again.
 TEST(SkinWindowBase, WindowsOfOneSkinShareOneBudget) {
   CZvDesktop desktop;
-  auto add = [](CZvCtrlBase* parent) {
-    auto* window = new CZvDialogEx();
-    window->SetParent(parent);
-    parent->AddChild(window);
-    return window;
+  auto add = [](CZvCtrlBase* parent, CZvCtrlBase* child) {
+    child->SetParent(parent);
+    parent->AddChild(child);
+    return child;
   };
-  CZvDialogEx* first = add(&desktop);
-  CZvDialogEx* second = add(&desktop);
-  CZvDialogEx* inner = add(second);
-  for (CZvDialogEx* window : {inner, first, second}) window->SetSize(8192, 8192);
-  EXPECT_EQ(inner->GetWindowHeight(), 1012);
+  auto* first = static_cast<CZvDialogEx*>(add(&desktop, new CZvDialogEx()));
+  auto* second = static_cast<CZvDialogEx*>(add(&desktop, new CZvDialogEx()));
+  auto* inner = static_cast<CZvDialogEx*>(add(second, new CZvDialogEx()));
+  CZvCtrlBase* plain = add(first, new CZvDialog());
+  auto* deep = static_cast<CZvDialogEx*>(add(plain, new CZvDialogEx()));
+  struct Step {
+    CZvDialogEx* window;
+    int height;  // of 8192 x 8192 asked
+  } steps[] = {
+      {inner, 1012}, {deep, 1012},
+      {first, 1},   // 2 x 3840 x 2160 - 2 x 8192 x 1012 = 8192 pixels are left
+      {second, 0},  // none
+      {first, 1},   // its own area does not count against it
+  };
+  for (const Step& step : steps) {
+    step.window->SetSize(8192, 8192);
+    EXPECT_EQ(step.window->GetWindowWidth(), 8192);
+    EXPECT_EQ(step.window->GetWindowHeight(), step.height);
+    EXPECT_EQ(step.window->GetHeight(), step.height);
+  }
+  inner->SetSize(100, 20);
+  second->SetSize(8192, 8192);
+  // 2 x 3840 x 2160 - (8192 x 1012 + 8192 x 1 + 100 x 20) = 8192 x 1011.7 pixels
+  EXPECT_EQ(second->GetWindowHeight(), 1011);
+  first->RemoveChild(plain);
+  first->SetSize(8192, 8192);
   EXPECT_EQ(first->GetWindowHeight(), 1012);
-  // 2 x 3840 x 2160 - 2 x 8192 x 1012 = 8192 pixels are left.
-  EXPECT_EQ(second->GetWindowWidth(), 8192);
-  EXPECT_EQ(second->GetWindowHeight(), 1);
-  // A window that shrinks gives the others room again; its own size does not count against it.
-  first->SetSize(100, 20);
-  second->SetSize(8192, 8192);
-  EXPECT_EQ(second->GetWindowHeight(), 1012);
-  second->SetSize(8192, 8192);
-  EXPECT_EQ(second->GetWindowHeight(), 1012);
   desktop.RemoveAllChildren();
 }
 
