@@ -13,7 +13,10 @@
 #include "controls/ZvSkinStatus.h"
 #include "controls/ZvSkinUniteDlg.h"
 #include "engine/StatusButtons.h"
+#include "engine/SharedRecords.h"
+#include "graphics/ZvPicFrameHelper.h"
 #include "graphics/ZvPicFrameMgr.h"
+#include "graphics/xImageEx.h"
 #include "include/skneng.h"
 #include "platform/WinString.h"
 #include "tests/defaultskin/DefaultWindowTestFixture.h"
@@ -274,9 +277,39 @@ TEST_F(SkinStatusPicture, BarDrawsFromItsOwnOriginWhateverItsLocation) {
   }
 }
 
-// The pressed frame (2) of the soft-keyboard and account buttons follows the cache's flags while
-// they are enabled; disabled they show frame 3.
-TEST_F(SkinStatusPicture, SoftKeyboardAndAccountButtonsShowTheirPressedFlags) {
+// A button is drawn only while its cache entry and its group are shown; children are drawn
+// bottom to top over the background.
+TEST_F(SkinStatusPicture, ShownButtonsAreDrawnInOrderOverTheBackground) {
+  Add("box.png", sprite_test::SolidPng(4, 4, kMagenta));
+  const std::string box = Control("ImageBox", Member("Name", Attr("name", "box")) + Location(0, 0, 0) + Size(60, 24) +
+                                                  Member("ZV_IMAGEBOX_BKGROUND", Attr("ZVCS_NORMAL", "box.png")));
+  // Button 1 without its group's first button; button 3 under the image box, 12 over it.
+  ASSERT_TRUE(Load(Size(100, 24) + Member("ZV_DIALOG_BKGROUND", Attr("ZVCS_NORMAL", "plain.png")),
+                   Button(1, 70, 4, 0, 20, 16) + Button(3, 10, 4, 0, 20, 16) + box + Button(12, 40, 4, 0, 20, 16)));
+  struct Case {
+    std::vector<int> shown;
+    Rgba at1, at3, at12;  // at (75, 8), (15, 8), (45, 8)
+  } cases[] = {
+      {{1, 3, 12}, kGrey, kMagenta, kRed},
+      {{}, kGrey, kMagenta, kMagenta},
+  };
+  for (const Case& c : cases) {
+    for (int id = 0; id < kStatusButtonCount; ++id) {
+      const bool on = std::find(c.shown.begin(), c.shown.end(), id) != c.shown.end();
+      cache->SetStatusButton(id, on ? 1 : 0, on ? 1 : 0);
+    }
+    CMemDIBSprite* canvas = Redraw();
+    EXPECT_TRUE(Same(PixelAt(canvas, 75, 8), c.at1)) << c.shown.size() << Show(PixelAt(canvas, 75, 8));
+    EXPECT_TRUE(Same(PixelAt(canvas, 15, 8), c.at3)) << c.shown.size() << Show(PixelAt(canvas, 15, 8));
+    EXPECT_TRUE(Same(PixelAt(canvas, 45, 8), c.at12)) << c.shown.size() << Show(PixelAt(canvas, 45, 8));
+    EXPECT_TRUE(Same(PixelAt(canvas, 95, 2), kGrey)) << c.shown.size();
+  }
+}
+
+// Each state of the cache draws its frame: 0 normal, 1 under the pointer, 2 pressed (also while
+// under the pointer), 3 disabled. The pressed frame of the soft-keyboard and account buttons also
+// follows the cache's flags while they are enabled.
+TEST_F(SkinStatusPicture, ButtonsDrawTheFrameOfTheirState) {
   ASSERT_TRUE(Load(Size(100, 24), Button(9, 10, 4, 0, 20, 16) + Button(10, 40, 4, 0, 20, 16, "b.png") +
                                       Button(11, 70, 4, 0, 20, 16)));
   struct Case {
@@ -284,18 +317,24 @@ TEST_F(SkinStatusPicture, SoftKeyboardAndAccountButtonsShowTheirPressedFlags) {
     int id;
     int enabled, softPressed, accountPressed;
     Rgba colour;
+    int hover = kStatusButtonNone, pressed = kStatusButtonNone;
   } cases[] = {
+      {"under the pointer", 9, 1, 0, 0, kGreen, 9},
+      {"another under the pointer", 9, 1, 0, 0, kRed, 11},
+      {"pressed under the pointer", 9, 1, 0, 0, kBlue, 9, 9},
+      {"disabled under the pointer", 9, 0, 0, 0, kGrey, 9, 9},
+      {"account pressed", 11, 1, 0, 0, kBlue, 16, 11},
       {"soft keyboard", 9, 1, 0, 0, kRed},
       {"soft keyboard pressed", 9, 1, 1, 0, kBlue},
       {"soft keyboard pressed, disabled", 9, 0, 1, 0, kGrey},
       {"account", 11, 1, 0, 0, kRed},
-      {"account pressed", 11, 1, 0, 1, kBlue},
+      {"account flag pressed", 11, 1, 0, 1, kBlue},
       {"account pressed, disabled", 11, 0, 0, 1, kGrey},
       {"account flag is not the soft keyboard's", 9, 1, 0, 1, kRed},
   };
   for (const Case& c : cases) {
-    cache->hoverButton = kStatusButtonNone;
-    cache->pressedButton = kStatusButtonNone;
+    cache->hoverButton = c.hover;
+    cache->pressedButton = c.pressed;
     cache->softKeyboardPressed = c.softPressed;
     cache->accountBoundPressed = c.accountPressed;
     for (int id = 0; id < kStatusButtonCount; ++id) cache->SetStatusButton(id, 0, 0);
@@ -373,6 +412,42 @@ TEST_F(SkinStatusPicture, PhotoFramePictureIsDrawnOverThePicture) {
     EXPECT_TRUE(Same(PixelAt(canvas, 40, 12), maskedBlue)) << brokenPhoto << Show(PixelAt(canvas, 40, 12));
     EXPECT_TRUE(Same(PixelAt(canvas, 29, 12), kClear)) << brokenPhoto;
   }
+}
+
+// With the cache's photo name on a frame, the frame button (no photo: the second set, state of
+// cache entry 0) is drawn with its bottom-right corner on the mask window's, and entry 0 alone
+// is visible at that place.
+TEST_F(SkinStatusPicture, FrameButtonIsDrawnAtThePhotosCorner) {
+  Add("mask.png", sprite_test::SolidPng(20, 20, Rgba{0, 0, 0, 255}));
+  Add("default.png", sprite_test::SolidPng(20, 20, kBlue));
+  ASSERT_TRUE(Load(Size(100, 24),
+                   Control("PicFrame", Member("Name", Attr("name", "photo")) + Location(40, 2, 0) + Size(20, 20) +
+                                           Member("ZV_PICFRAME_MASK", Attr("ZVCS_NORMAL", "mask.png")) +
+                                           Member("ZV_PICFRAME_DEFAULTPIC", Attr("ZVCS_NORMAL", "default.png")))));
+  StateImageSet* set = global->GetPicFrameHelper()->GetNoPhotoSet();
+  ASSERT_NE(set->images[0], nullptr);
+  ASSERT_EQ(set->images[0]->GetWidth(), 18u);
+  ASSERT_EQ(set->images[0]->GetHeight(), 19u);
+  cache->photoName = CopyOwnedText(u"photo");
+  CMemDIBSprite* canvas = Draw({});
+  // The photo's corner is (60, 22): the button covers (42, 3) to (60, 22).
+  const RECT button{42, 3, 60, 22};
+  EXPECT_TRUE(SameRect(cache->picFrameEntries[0].rect, button)) << Show(cache->picFrameEntries[0].rect);
+  EXPECT_EQ(cache->picFrameEntries[0].visible, 1);
+  EXPECT_EQ(cache->picFrameEntries[1].visible, 0);
+  int opaque = 0;
+  for (int y = 0; y < 19; ++y) {
+    for (int x = 0; x < 18; ++x) {
+      // Rows of the image are stored bottom-up.
+      const ImageColor c = set->images[0]->GetPixelColor(x, 18 - y, true);
+      if (c.extra != 255) continue;
+      ++opaque;
+      const Pixel got = PixelAt(canvas, button.left + x, button.top + y);
+      EXPECT_TRUE(Same(got, Rgba{c.red, c.green, c.blue, 255})) << x << "," << y << " " << Show(got);
+    }
+  }
+  EXPECT_GT(opaque, 0);
+  EXPECT_TRUE(Same(PixelAt(canvas, 41, 12), Rgba{0, 0, 255, 254}));  // the default picture beside it
 }
 
 // Redrawing gives the same picture and rectangles, hidden buttons and shared places included.
