@@ -6,6 +6,7 @@
 #include "controls/ZvButton.h"
 #include "controls/ZvDialogEx.h"
 #include "controls/ZvItemDraw.h"
+#include "controls/ZvSuEnMap.h"
 #include "defaultskin/DefaultDialog.h"
 #include "engine/EngDataCache2.h"
 #include "engine/Placement.h"
@@ -46,11 +47,13 @@ void CZvCompLine::Clear() {
   caretRect = RECT{};
   keypadRect = RECT{};
   laidOutSegments = 0;
+  offset_ = POINT{};
+  keypadRoom_ = RECT{};
   keypadPlaced = false;
   tipPlaced = false;
 }
 
-int CZvCompLine::Measure(CZvDialogEx* window, StateImageSet* help, CZvButton* helpButton, int* lastMeasure) {
+int CZvCompLine::Measure(CZvDialogEx* window, StateImageSet* help, CZvCtrlBase* helpButton, int* lastMeasure) {
   Clear();
   if (lastMeasure != nullptr) *lastMeasure = 0;
   CEngDataCache2* cache = window->GetDataCache();
@@ -111,6 +114,7 @@ int CZvCompLine::Measure(CZvDialogEx* window, StateImageSet* help, CZvButton* he
                       keypad->GetHeight()};
     contentWidth = keypadRect.right;
   }
+  keypadRoom_ = keypadRect;
 
   const bool oneWindow = window->ReadDisplayStyle() == 0;
   if (oneWindow) LayoutInlineItems(window);
@@ -130,7 +134,7 @@ int CZvCompLine::Measure(CZvDialogEx* window, StateImageSet* help, CZvButton* he
   return contentWidth + margins.left + margins.right + helpWidth + (helpWidth > 0 ? 10 : 0);
 }
 
-void CZvCompLine::MeasureHelpButton(CZvDialogEx* window, StateImageSet* help, CZvButton* helpButton) {
+void CZvCompLine::MeasureHelpButton(CZvDialogEx* window, StateImageSet* help, CZvCtrlBase* helpButton) {
   CEngDataCache2* cache = window->GetDataCache();
   HFONT small = window->GetSmallFontRecord()->GetChineseFont();
   if (window->GetSkinEngine() == nullptr || window->GetGlobal() == nullptr || cache == nullptr ||
@@ -151,8 +155,8 @@ void CZvCompLine::MeasureHelpButton(CZvDialogEx* window, StateImageSet* help, CZ
   }
   SIZE picture{0, 0};
   if (helpButton != nullptr) {
-    SIZE strip{0, 0};
-    if (helpButton->GetStateStripSprite(&strip) != nullptr) picture = SIZE{strip.cx / 4, strip.cy};
+    const SIZE strip = skinwin::SpriteSize(skinwin::StateSprite(window, helpButton, 0, ZVCS_UNDIFINE));
+    picture = SIZE{strip.cx / 4, strip.cy};
   } else if (!help->GetImageSize(&picture)) {
     picture = SIZE{0, 0};
   }
@@ -186,8 +190,9 @@ void CZvCompLine::Offset(CZvDialogEx* window) {
   CEngDataCache2* cache = window->GetDataCache();
   if (cache == nullptr) return;
   const RECT margins = window->GetMargins();
-  const int dx = margins.left;
-  const int dy = margins.top + verticalOffset;
+  const int dx = margins.left - offset_.x;
+  const int dy = margins.top + verticalOffset - offset_.y;
+  offset_ = POINT{margins.left, margins.top + verticalOffset};
   for (int i = 0; i < laidOutSegments && i < static_cast<int>(cache->compSegments.size()); ++i) {
     OffsetRect(&cache->compSegments[static_cast<size_t>(i)]->rect, dx, dy);
   }
@@ -225,11 +230,12 @@ void CZvCompLine::PlaceKeypad(CZvDialogEx* window) {
   CUSprite* keypad = Keypad(window);
   if (cache == nullptr || !cache->keypadShown || IsUSpriteEmpty(keypad)) return;
   const int caretHeight = caretRect.bottom - caretRect.top;
+  keypadRect = keypadRoom_;
   OffsetRect(&keypadRect, window->GetMargins().left, caretRect.top + (caretHeight - keypad->GetHeight()) / 2);
   keypadPlaced = true;
 }
 
-void CZvCompLine::PlaceHelp(CZvDialogEx* window, StateImageSet* help, CZvButton* helpButton,
+void CZvCompLine::PlaceHelp(CZvDialogEx* window, StateImageSet* help, CZvCtrlBase* helpButton,
                             const CtrlLocation* skinLocation, int pageUpLeft, int* buttonsLeft) {
   CEngDataCache2* cache = window->GetDataCache();
   if (cache == nullptr || !cache->optionShown || help == nullptr) return;
@@ -296,7 +302,7 @@ void CZvCompLine::DrawKeypad(CZvDialogEx* window, CMemDIBSprite* canvas) {
   if (picture != nullptr) CMemDIBSprite::AlphaBlendAt(canvas, picture, keypadRect.left, keypadRect.top);
 }
 
-void CZvCompLine::DrawBuiltinHelp(CZvDialogEx* window, StateImageSet* help, CZvButton* helpButton,
+void CZvCompLine::DrawBuiltinHelp(CZvDialogEx* window, StateImageSet* help, CZvCtrlBase* helpButton,
                                   CMemDIBSprite* canvas) {
   CEngDataCache2* cache = window->GetDataCache();
   if (canvas == nullptr || cache == nullptr || help == nullptr || !cache->optionShown || helpButton != nullptr) {
@@ -343,7 +349,10 @@ void CZvCompLine::DrawSegments(CZvDialogEx* window, CMemDIBSprite* canvas) {
 void CZvCompLine::DrawOptionText(CZvDialogEx* window, CMemDIBSprite* canvas) {
   CEngDataCache2* cache = window->GetDataCache();
   HFONT small = window->GetSmallFontRecord()->GetChineseFont();
-  if (canvas == nullptr || cache == nullptr || small == nullptr || !HasText(cache->optionText.get())) return;
+  if (canvas == nullptr || cache == nullptr || small == nullptr || !cache->optionShown ||
+      !HasText(cache->optionText.get())) {
+    return;
+  }
   CMemDIBSprite::DrawTextW(canvas, cache->optionRect.left, cache->optionRect.top, cache->optionText.get(), small,
                            kOptionTextColour);
 }

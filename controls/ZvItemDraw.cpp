@@ -12,6 +12,7 @@
 #include "graphics/FaceSpriteMgr.h"
 #include "graphics/Fonts.h"
 #include "graphics/MemDIBSprite.h"
+#include "graphics/ZvXSpriteMgr.h"
 #include "graphics/xImageSprite.h"
 #include "platform/WinString.h"
 
@@ -33,6 +34,14 @@ bool IsShownInStyle(const CandItem* item, int style) {
 SIZE SpriteSize(CxImageSprite* sprite) {
   if (sprite == nullptr || sprite->IsEmpty()) return SIZE{0, 0};
   return SIZE{sprite->GetWidth(), sprite->GetHeight()};
+}
+
+CxImageSprite* StateSprite(CZvDialogEx* window, const CZvCtrlBase* control, int member, int state) {
+  CSkinEngGlobal* global = window != nullptr ? window->GetGlobal() : nullptr;
+  if (control == nullptr || global == nullptr || global->GetXSpriteMgr() == nullptr) return nullptr;
+  OwnedText name;
+  if (!control->GetStateImageName(&name, member, state, 0) || !HasText(name.get())) return nullptr;
+  return global->GetXSpriteMgr()->GetSprite(name.get());
 }
 
 int AddSaturated(int a, int b) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/USprite.h"
+#include "controls/ZvImageBox.h"
 #include "controls/ZvSkinComp.h"
 #include "controls/ZvSkinUniteDlg.h"
 #include "tests/controls/SkinWindowFixture.h"
@@ -140,6 +141,180 @@ TEST_F(CompLineTest, KeypadStandsThirtyAfterTheTextCentredOnTheCaret) {
   EXPECT_EQ(comp.HitTestUModeKey((key.left + key.right) / 2, (key.top + key.bottom) / 2), 0);
   cache->keypadShown = 0;
   EXPECT_EQ(comp.HitTestUModeKey((key.left + key.right) / 2, (key.top + key.bottom) / 2), CUSprite::kNoKey);
+}
+
+}  // namespace
+
+namespace {
+
+using skinwindowtest::PixelAt;
+using skinwindowtest::SameRect;
+using skinwindowtest::Show;
+using sprite_test::Rgba;
+
+// What the composition window draws, on a transparent canvas (no background picture, not
+// flattened): composition "ab" in english_color red with the caret after it at x 3 + 16.
+class CompWindowPixelTest : public CompLineTest {
+ protected:
+  void SetUp() override {
+    CompLineTest::SetUp();
+    comp.SetCompFont(nullptr, nullptr, 12, 12, 0, 0, 0x0000FF, 0x00FF00);
+    SetComposition({{0, u"ab"}}, 2);
+  }
+  CMemDIBSprite* Draw() {
+    LayOut();
+    comp.UpdateCanvas(nullptr);
+    return comp.GetCanvas();
+  }
+  static COLORREF Colour(Rgba c) { return static_cast<COLORREF>(c.r | (c.g << 8) | (c.b << 16)); }
+};
+
+TEST_F(CompWindowPixelTest, CaretIsDrawnInItsPensOneColumnEach) {
+  struct Probe {
+    int x, y;
+    COLORREF colour;  // 0xFFFFFFFF: transparent
+  };
+  struct Case {
+    const char* name;
+    std::vector<COLORREF> pens;  // empty: the window's own default pen
+    int caretShown;
+    std::vector<Probe> probes;
+  } cases[] = {
+      {"default pen", {}, 1, {{19, 3, 0x2D7D3E}, {19, 18, 0x2D7D3E}, {19, 2, 0xFFFFFFFF}, {20, 10, 0xFFFFFFFF}}},
+      {"two pens", {0x0000FF, 0xFF0000}, 1, {{19, 10, 0x0000FF}, {20, 10, 0xFF0000}, {21, 10, 0xFFFFFFFF}}},
+      {"caret not set", {}, 0, {{19, 10, 0xFFFFFFFF}}},
+  };
+  for (const Case& c : cases) {
+    if (!c.pens.empty()) {
+      ColorList pens;
+      for (COLORREF pen : c.pens) pens.push_back(std::make_unique<ColorItem>(pen, 255));
+      comp.SetCursorColors(pens);
+    }
+    cache->caretShown = c.caretShown;
+    CMemDIBSprite* canvas = Draw();
+    ASSERT_NE(canvas, nullptr) << c.name;
+    for (const Probe& p : c.probes) {
+      const auto pixel = PixelAt(canvas, p.x, p.y);
+      if (p.colour == 0xFFFFFFFF) {
+        EXPECT_EQ(pixel.a, 0) << c.name << " at " << p.x << "," << p.y;
+      } else {
+        EXPECT_EQ(pixel.Colour(), p.colour) << c.name << " at " << p.x << "," << p.y;
+        EXPECT_EQ(pixel.a, 255) << c.name << " at " << p.x << "," << p.y;
+      }
+    }
+  }
+}
+
+TEST_F(CompWindowPixelTest, TallerBackgroundCentresTheLine) {
+  skinwindowtest::SkinFolder skin(global);
+  const Rgba grey{0x80, 0x80, 0x80, 255};
+  struct Case {
+    int pictureHeight;
+    int windowHeight;
+    int lineTop;  // top margin 3 + (picture - 16 - 3 - 3) / 2
+  } cases[] = {{40, 40, 3 + 9}, {31, 31, 3 + 4}, {23, 23, 3}, {10, 22, 3}};
+  for (const Case& c : cases) {
+    const std::string name = "bg" + std::to_string(c.pictureHeight) + ".png";
+    skin.AddSolid(name, 100, c.pictureHeight, grey);
+    comp.SetStateImage(Utf8ToUtf16(name).c_str(), 0, 0);
+    CMemDIBSprite* canvas = Draw();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(comp.GetWindowHeight(), c.windowHeight) << c.pictureHeight;
+    EXPECT_EQ(PixelAt(canvas, 4, c.lineTop).Colour(), 0x0000FFu) << c.pictureHeight;  // the text's first row
+    EXPECT_EQ(PixelAt(canvas, 4, c.lineTop - 1).Colour(), Colour(grey)) << c.pictureHeight;
+    EXPECT_EQ(comp.GetLine().caretRect.top, c.lineTop) << c.pictureHeight;
+  }
+}
+
+TEST_F(CompWindowPixelTest, OptionTextAndHelpPictureFollowTheOption) {
+  const Rgba frames[4] = {{0, 200, 0, 255}, {0, 0, 200, 255}, {200, 200, 0, 255}, {0, 200, 200, 255}};
+  skinwindowtest::SetHelpFrames(comp.GetHelpImage(), 40, 30, frames);
+  cache->optionText = CopyOwnedText(u"opt");  // small font, 9 points: 18 x 12
+  struct Case {
+    int shown, state;
+    COLORREF help;  // 0xFFFFFFFF: nothing drawn
+  } cases[] = {{1, 0, Colour(frames[0])}, {1, 1, Colour(frames[1])}, {1, 2, Colour(frames[2])},
+               {1, 3, Colour(frames[3])}, {1, 4, 0xFFFFFFFF},        {1, 8, 0xFFFFFFFF},
+               {0, 0, 0xFFFFFFFF}};
+  for (const Case& c : cases) {
+    cache->optionShown = c.shown;
+    cache->optionState = c.state;
+    cache->optionRect = RECT{};
+    CMemDIBSprite* canvas = Draw();
+    ASSERT_NE(canvas, nullptr);
+    // Help area: (27 + 18 + 27) x 30 (the larger of text and frame), 5 left of the window's right
+    // edge; the line 16 high from row 3, so the area starts at row 3 + (16 - 30) / 2 = -4.
+    const int width = comp.GetWindowWidth();
+    RECT help{};
+    comp.GetHelpBtnRect(&help);
+    if (c.shown) {
+      EXPECT_EQ(width, 160);
+      EXPECT_TRUE(SameRect(help, RECT{width - 72 - 5, -4, width - 5, 26})) << Show(help);
+      // The text starts 27 into the area; top = -4 + 1 + 31 / 2 - 13 / 2.
+      EXPECT_TRUE(SameRect(cache->optionRect, RECT{help.left + 27, 6, help.left + 45, 18}))
+          << Show(cache->optionRect);
+      EXPECT_EQ(PixelAt(canvas, help.left + 28, 7).Colour(), 0x8C7A6Bu);
+    }
+    const auto inArea = PixelAt(canvas, width - 72 - 5 + 5, 2);
+    if (c.help == 0xFFFFFFFF) {
+      EXPECT_EQ(inArea.a, 0) << "state " << c.state << " shown " << c.shown;
+    } else {
+      EXPECT_EQ(inArea.Colour(), c.help) << "state " << c.state;
+    }
+    // Nothing of the option text anywhere near the origin while it is hidden.
+    if (!c.shown) {
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 24; ++x) EXPECT_NE(PixelAt(canvas, x, y).Colour(), 0x8C7A6Bu) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(CompWindowPixelTest, HelpButtonOfAnyKindFollowsTheOption) {
+  skinwindowtest::SkinFolder skin(global);
+  const Rgba green{0, 200, 0, 255};
+  skin.AddSolid("help.png", 10, 10, green);
+  CZvSkinComp window;
+  auto* box = new CZvImageBox();
+  box->SetParent(&window);
+  window.AddChild(box);
+  box->SetName(u"分窗口的帮助按钮");
+  box->SetLocation(40, 2, 0);
+  box->SetSize(10, 10);
+  box->SetStateImage(u"help.png", 0, 0);
+  window.SetSkinEngine(engine);
+  window.SetCompFont(nullptr, nullptr, 12, 12, 0, 0, 0x0000FF, 0x00FF00);  // small font 9 points
+  ASSERT_EQ(window.GetHelpButton(), box);
+  cache->optionText = CopyOwnedText(u"opt");
+  struct Case {
+    int fixed, shown;
+    RECT place;  // sized to the text and the box's margins of 3: 24 x 18
+  } cases[] = {
+      {1, 1, {40, 2, 64, 20}},                 // fixed: its skin place
+      {0, 0, {}},
+      {0, 1, {160 - 24 - 5, 2, 160 - 5, 20}},  // 5 left of the right edge, centred on the line
+  };
+  for (const Case& c : cases) {
+    window.SetFixHelpButtonPositon(c.fixed);
+    cache->optionShown = c.shown;
+    window.UpdateData(1);
+    window.UpdateLayout(0);
+    window.UpdateCanvas(nullptr);
+    CMemDIBSprite* canvas = window.GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(box->IsVisible(), c.shown);
+    if (!c.shown) {
+      EXPECT_EQ(PixelAt(canvas, 44, 6).a, 0) << "hidden with the option";
+      continue;
+    }
+    EXPECT_TRUE(SameRect(box->GetRect(), c.place)) << Show(box->GetRect());
+    EXPECT_EQ(PixelAt(canvas, c.place.right - 2, 10).Colour(), Colour(green)) << c.fixed;
+    const int left = c.place.left + 3;
+    EXPECT_TRUE(SameRect(cache->optionRect, RECT{left, 5, left + 18, 17})) << Show(cache->optionRect);
+    RECT help{};
+    window.GetHelpBtnRect(&help);
+    EXPECT_TRUE(SameRect(help, c.place)) << Show(help);
+  }
 }
 
 }  // namespace
