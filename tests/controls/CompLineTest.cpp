@@ -5,6 +5,7 @@
 
 #include "controls/USprite.h"
 #include "controls/ZvImageBox.h"
+#include "controls/ZvSkinCand.h"
 #include "controls/ZvSkinComp.h"
 #include "controls/ZvSkinUniteDlg.h"
 #include "tests/controls/SkinWindowFixture.h"
@@ -265,6 +266,58 @@ TEST_F(CompWindowPixelTest, OptionTextAndHelpPictureFollowTheOption) {
     if (!c.shown) {
       for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 24; ++x) EXPECT_NE(PixelAt(canvas, x, y).Colour(), 0x8C7A6Bu) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(CompWindowPixelTest, OneWindowTipTextTakesTheLinkedCandidateColour) {
+  SetStyle(0);
+  cache->tipText = CopyOwnedText(u"tip");  // 9 points: 18 x 12
+  CZvSkinCand linked;
+  linked.SetCandFont(nullptr, nullptr, 12, 12, 0, 0, 0x445566, 0x000000);
+  for (CZvSkinCand* cand : {static_cast<CZvSkinCand*>(nullptr), &linked}) {
+    comp.SetLinkedCand(cand);
+    for (const skinwindowtest::TipCase& c : skinwindowtest::kTipCases) {
+      cache->tipShown = c.shown;
+      cache->tipStyle = c.style;
+      CMemDIBSprite* canvas = Draw();
+      ASSERT_NE(canvas, nullptr);
+      // Text end 3 + 16 + 3; 30 of room after the text; centred between it and the right edge.
+      ASSERT_EQ(comp.GetWindowWidth(), 160);
+      ASSERT_TRUE(SameRect(cache->tipRect, RECT{82, 5, 100, 17})) << Show(cache->tipRect);
+      skinwindowtest::ExpectTip(canvas, 82, 5, c, cand != nullptr ? 0x445566 : 0x0000FF);
+    }
+  }
+  comp.SetLinkedCand(nullptr);
+}
+
+TEST_F(CompWindowPixelTest, KeypadIsDrawnThirtyAfterTheTextCentredOnTheCaret) {
+  ASSERT_EQ(engine->GetUSprite()->GetWidth(), 148);  // 9 points: keys 20 x 18 in a 148 x 20 row
+  ASSERT_EQ(engine->GetUSprite()->GetHeight(), 20);
+  SetComposition({{0, u"abcd"}}, 4);
+  struct Probe {
+    int x, y;  // relative to the keypad's top-left
+    int alpha;
+  };
+  const Probe drawn[] = {
+      {5, 4, 255},   {15, 12, 255},  // the first key's label, black drawn as 0x010101
+      {2, 0, 0x5A},  {21, 10, 0x5A}, {147, 10, 0x5A}, {1, 1, 0x5A},  // borders, separators, corners
+      {0, 0, 0},     {3, 3, 0},                                       // rounded off; inside a key
+  };
+  for (int shown : {1, 0}) {
+    cache->keypadShown = shown;
+    CMemDIBSprite* canvas = Draw();
+    ASSERT_NE(canvas, nullptr);
+    // Left: margin 3 + text 32 + 30; top: caret top 3 + (16 - 20) / 2.
+    const int left = 3 + 32 + 30;
+    const int top = 1;
+    EXPECT_EQ(comp.GetWindowWidth(), shown ? 216 : 160);
+    for (const Probe& p : drawn) {
+      const auto pixel = PixelAt(canvas, left + p.x, top + p.y);
+      EXPECT_EQ(pixel.a, shown ? p.alpha : 0) << p.x << "," << p.y << " shown " << shown;
+      if (shown && p.alpha == 255) {
+        EXPECT_EQ(pixel.Colour(), 0x010101u) << p.x << "," << p.y;
       }
     }
   }

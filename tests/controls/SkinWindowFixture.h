@@ -164,6 +164,31 @@ inline bool SamePicture(CMemDIBSprite* a, CMemDIBSprite* b) {
   return true;
 }
 
+// Tip-text cases: the tip-shown flag, the tip style (4: a link), and whether the text and its
+// underline are to be seen.
+struct TipCase {
+  int shown, style;
+  bool text, underline;
+};
+inline constexpr TipCase kTipCases[] = {{1, 1, true, false}, {1, 4, true, true}, {0, 4, false, false}};
+
+// Checks a 9-point tip text (boxes 5 x 9 in 6-pixel cells) whose top-left is (left, top): a pixel
+// of its first glyph, and the underline row in the gap after the first cell, in colour.
+inline void ExpectTip(CMemDIBSprite* canvas, int left, int top, const TipCase& c, COLORREF colour) {
+  const Pixel glyph = PixelAt(canvas, left + 1, top + 1);
+  const Pixel underline = PixelAt(canvas, left + 5, top + 9);
+  const std::string which = "shown " + std::to_string(c.shown) + " style " + std::to_string(c.style);
+  EXPECT_EQ(glyph.a, c.text ? 255 : 0) << which;
+  EXPECT_EQ(underline.a, c.underline ? 255 : 0) << which;
+  if (c.text) {
+    EXPECT_EQ(glyph.Colour(), colour) << which;
+  }
+  if (c.underline) {
+    EXPECT_EQ(underline.Colour(), colour) << which;
+  }
+  EXPECT_EQ(PixelAt(canvas, left + 5, top + 1).a, 0) << "the gap above the underline stays clear";
+}
+
 inline bool SameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
