@@ -230,3 +230,29 @@ TEST_F(SkinCandPixelTest, IconsStandThreePixelsFromTheirNeighbours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkinCandPixelTest, TallerBackgroundCentresTheCandidatesOnlyInTheOneWindowStyle) {
+  skinwindowtest::SkinFolder skin(global);
+  const sprite_test::Rgba grey{0x80, 0x80, 0x80, 255};
+  skin.AddSolid("cand_bg.png", 200, 60, grey);
+  cand.SetStateImage(u"cand_bg.png", 0, 0);
+  SetCands({{u"ab"}});
+  struct Case {
+    int style;
+    int textTop;  // margin 5, plus (60 - 16 - 5 - 5) / 2 in the one-window style
+  } cases[] = {{1, 5}, {0, 5 + 17}};
+  for (const Case& c : cases) {
+    SetStyle(c.style);
+    CMemDIBSprite* canvas = Draw();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(cand.GetWindowHeight(), 60);
+    EXPECT_EQ(cand.GetWindowWidth(), 200);
+    EXPECT_EQ(cache->candItems[0]->textRect.top, c.textTop) << c.style;
+    EXPECT_EQ(skinwindowtest::PixelAt(canvas, 6, c.textTop).Colour(), kNormal) << c.style;
+    EXPECT_EQ(skinwindowtest::PixelAt(canvas, 6, c.textTop - 1).Colour(), 0x808080u) << c.style;
+  }
+}
+
+}  // namespace
