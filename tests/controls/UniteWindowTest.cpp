@@ -314,3 +314,38 @@ TEST_F(UniteWindowTest, TipTextIsCentredInTheLineAndDrawnWhileShown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UniteWindowTest, HitTestsFindTheDrawnPictureAndTheLabel) {
+  Bind();
+  SetSampleComposition();
+  const std::u16string picture = WritePng(10, 10, "unite_hit_picture.png");
+  SetCands({{u"ab"}, {picture, 3}}, 1);
+  CMemDIBSprite* canvas = Draw(&unite);
+  ASSERT_NE(canvas, nullptr);
+  // Row below the line (dy 3 + 16): "0." and "ab" 16 each from x 3; then 10 apart "1." at 45 and
+  // the picture laid out at 61, centred in the 16-pixel row (top 3), drawn centred in its
+  // grown area (61, 18, 79, 36): (65, 22, 75, 32).
+  const CandItem& first = *cache->candItems[0];
+  const CandItem& second = *cache->candItems[1];
+  EXPECT_TRUE(SameRect(first.labelRect, RECT{3, 19, 19, 35})) << Show(first.labelRect);
+  EXPECT_TRUE(SameRect(second.labelRect, RECT{45, 19, 61, 35})) << Show(second.labelRect);
+  EXPECT_TRUE(SameRect(second.textRect, RECT{61, 22, 71, 32})) << Show(second.textRect);
+  EXPECT_TRUE(SameRect(second.iconRect, RECT{65, 22, 75, 32})) << Show(second.iconRect);
+  EXPECT_EQ(PixelAt(canvas, 65, 22).Colour(), 0x996633u);
+  struct Case {
+    int x, y, index;
+  } cases[] = {{3, 19, 0},  {18, 34, 0}, {34, 20, 0}, {35, 20, -1}, {45, 19, 1},
+               {74, 31, 1}, {72, 20, 1}, {75, 25, -1}, {50, 35, -1}, {3, 18, -1}};
+  for (const Case& c : cases) {
+    const POINT point{c.x, c.y};
+    EXPECT_EQ(unite.HitTestItem(&point, nullptr), c.index) << c.x << "," << c.y;
+  }
+  RECT rect{};
+  EXPECT_TRUE(unite.GetItemRect(&rect, 1, nullptr));
+  EXPECT_TRUE(SameRect(rect, RECT{45, 19, 75, 35})) << Show(rect);
+  EXPECT_FALSE(unite.GetItemRect(&rect, 2, nullptr));
+}
+
+}  // namespace
