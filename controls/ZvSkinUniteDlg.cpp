@@ -6,6 +6,7 @@
 #include "controls/ZvButton.h"
 #include "controls/ZvItemDraw.h"
 #include "controls/ZvMappingTable.h"
+#include "controls/ZvStatic.h"
 #include "defaultskin/DefaultDrawHelpers.h"
 #include "engine/EngDataCache2.h"
 #include "engine/Placement.h"
@@ -94,6 +95,8 @@ int CZvSkinUniteDlg::BindChildren() {
   }
   if (pageUp_ != nullptr) pageUpLocation_ = skinwin::SkinLocationOf(pageUp_);
   if (pageDown_ != nullptr) pageDownLocation_ = skinwin::SkinLocationOf(pageDown_);
+  // The divider is a line stretched along the border: drawn unsmoothed, so that it stays sharp.
+  if (auto* line = dynamic_cast<CZvStatic*>(divider_)) line->SetSmoothing(0);
   if (helpButton_ != nullptr) helpLocation_ = skinwin::SkinLocationOf(helpButton_);
   return 1;
 }

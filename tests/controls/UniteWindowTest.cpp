@@ -176,7 +176,9 @@ CMemDIBSprite* Draw(CZvSkinUniteDlg* unite) {
 
 TEST_F(UniteWindowTest, DividerSpansTheWindowBetweenItsMarginsOnThePartBorder) {
   skinwindowtest::SkinFolder skin(global);
-  skin.AddSolid("divider.png", 10, 4, kGrey);
+  const Rgba dark{0x20, 0x20, 0x20, 255};
+  const Rgba halves[4] = {kGrey, kGrey, dark, dark};
+  skin.AddFourFrames("divider.png", 1, 4, halves);  // 4 x 4: grey on the left, dark on the right
   auto* divider = AddNamedImageBox(&unite, u"同窗口的分割线", u"divider.png", 0, 0, 1, 1);
   Bind();
   SetSampleComposition();
@@ -193,7 +195,14 @@ TEST_F(UniteWindowTest, DividerSpansTheWindowBetweenItsMarginsOnThePartBorder) {
     EXPECT_TRUE(SameRect(divider->GetRect(), c.rect)) << Show(divider->GetRect());
     const int y = c.rect.top + 1;
     EXPECT_EQ(PixelAt(canvas, c.rect.left, y).Colour(), kGreyColour) << Show(c.rect);
-    EXPECT_EQ(PixelAt(canvas, c.rect.right - 1, y).Colour(), kGreyColour) << Show(c.rect);
+    EXPECT_EQ(PixelAt(canvas, c.rect.right - 1, y).Colour(), 0x202020u) << Show(c.rect);
+    // Stretched without smoothing: every pixel is one of the picture's two colours.
+    int blended = 0;
+    for (int x = c.rect.left; x < c.rect.right; ++x) {
+      const COLORREF colour = PixelAt(canvas, x, y).Colour();
+      if (colour != kGreyColour && colour != 0x202020u) ++blended;
+    }
+    EXPECT_EQ(blended, 0) << Show(c.rect);
     if (c.rect.left > 0) {
       EXPECT_EQ(PixelAt(canvas, c.rect.left - 1, y).a, 0) << Show(c.rect);
     }
