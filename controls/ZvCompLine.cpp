@@ -243,13 +243,13 @@ void CZvCompLine::PlaceHelp(CZvDialogEx* window, StateImageSet* help, CZvCtrlBas
   const int h = help->position.bottom - help->position.top;
   const int caretHeight = caretRect.bottom - caretRect.top;
   const int y = caretRect.top + (caretHeight - h) / 2;
-  const int x = pageUpLeft - w - 5;
+  // Children may stand anywhere the skin puts them: positions are summed in 64 bits and limited.
+  const int x = SaturateToInt(int64_t{pageUpLeft} - w - 5);
   const int tw = cache->optionRect.right - cache->optionRect.left;
   const int th = cache->optionRect.bottom - cache->optionRect.top;
   if (helpButton == nullptr) {
-    help->position = RECT{x, y, x + w, y + h};
-    OffsetRect(&cache->optionRect, x + kHelpMargin - cache->optionRect.left,
-               y + 1 + (h + 1) / 2 - (th + 1) / 2 - cache->optionRect.top);
+    help->position = skinwin::RectAt(x, y, w, h);
+    cache->optionRect = skinwin::RectAt(int64_t{x} + kHelpMargin, int64_t{y} + 1 + (h + 1) / 2 - (th + 1) / 2, tw, th);
   } else {
     if (!window->GetFixHelpButtonPositon()) {
       if (variant_ == Variant::United && skinLocation != nullptr) {
@@ -262,9 +262,9 @@ void CZvCompLine::PlaceHelp(CZvDialogEx* window, StateImageSet* help, CZvCtrlBas
     const RECT r = helpButton->GetRect();
     help->position = r;
     const RECT m = skinwin::MarginsOf(helpButton);
-    const int left = r.left + m.left + ((r.right - r.left) - m.left - m.right - tw) / 2;
-    const int top = r.top + m.top + ((r.bottom - r.top) - m.top - m.bottom - th) / 2;
-    cache->optionRect = RECT{left, top, left + tw, top + th};
+    const int64_t left = int64_t{r.left} + m.left + (int64_t{r.right} - r.left - m.left - m.right - tw) / 2;
+    const int64_t top = int64_t{r.top} + m.top + (int64_t{r.bottom} - r.top - m.top - m.bottom - th) / 2;
+    cache->optionRect = skinwin::RectAt(left, top, tw, th);
   }
   if (buttonsLeft != nullptr) *buttonsLeft = std::min(*buttonsLeft, static_cast<int>(help->position.left));
 }
@@ -288,8 +288,8 @@ bool CZvCompLine::PlaceTip(CZvDialogEx* window, int inlineRight, int buttonsLeft
   }
   if (inlineRight != 0 && inlineRight > *textEnd) *textEnd = inlineRight;
   const int tipWidth = cache->tipRect.right - cache->tipRect.left;
-  const int d = std::max((buttonsLeft - *textEnd - tipWidth) / 2, 0);
-  OffsetRect(&cache->tipRect, *textEnd + d - cache->tipRect.left, 0);
+  const int64_t d = std::max<int64_t>((int64_t{buttonsLeft} - *textEnd - tipWidth) / 2, 0);
+  skinwin::MoveRect(&cache->tipRect, *textEnd + d - cache->tipRect.left, 0);
   tipPlaced = true;
   return true;
 }

@@ -44,6 +44,15 @@ CxImageSprite* StateSprite(CZvDialogEx* window, const CZvCtrlBase* control, int 
   return global->GetXSpriteMgr()->GetSprite(name.get());
 }
 
+RECT RectAt(int64_t left, int64_t top, int64_t w, int64_t h) {
+  return RECT{SaturateToInt(left), SaturateToInt(top), SaturateToInt(left + w), SaturateToInt(top + h)};
+}
+
+void MoveRect(RECT* rect, int64_t dx, int64_t dy) {
+  *rect = RECT{SaturateToInt(rect->left + dx), SaturateToInt(rect->top + dy), SaturateToInt(rect->right + dx),
+               SaturateToInt(rect->bottom + dy)};
+}
+
 int AddSaturated(int a, int b) {
   return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(a) + b, INT32_MIN, INT32_MAX));
 }

@@ -371,3 +371,45 @@ TEST_F(CompWindowPixelTest, HelpButtonOfAnyKindFollowsTheOption) {
 }
 
 }  // namespace
+
+namespace {
+
+// Children a skin may put anywhere: the line's layout stays within the int range.
+TEST_F(CompLineTest, ChildrenAtExtremePlacesStillLayOut) {
+  struct Case {
+    int x, y, w, h, fixed;
+  } cases[] = {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 1}, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 1},
+               {INT32_MIN, 0, 10, 10, 0},                        {INT32_MAX, 0, 10, 10, 0}};
+  for (const Case& c : cases) {
+    for (int style : {0, 1}) {
+      SetStyle(style);
+      CZvSkinComp window;
+      AddButton(&window, u"分窗口的帮助按钮", c.x, c.y, c.w, c.h);
+      window.SetSkinEngine(engine);
+      CZvButton up;
+      CZvButton down;
+      for (CZvButton* button : {&up, &down}) {
+        button->SetLocation(c.x, c.y, 0);
+        button->SetSize(c.w, c.h);
+      }
+      window.SetLentPageButtons(&up, &down);
+      window.SetFixPageButtonPositon(c.fixed);
+      window.SetFixHelpButtonPositon(c.fixed);
+      SetComposition({{0, u"abcd"}}, 4);
+      SetCands({{u"xy", 2}});
+      cache->optionShown = 1;
+      cache->optionText = CopyOwnedText(u"opt");
+      cache->tipText = CopyOwnedText(u"tip");
+      cache->tipShown = 1;
+      window.UpdateData(1);
+      window.UpdateLayout(0);
+      window.UpdateCanvas(nullptr);
+      EXPECT_NE(window.GetCanvas(), nullptr);
+      window.SetLentPageButtons(nullptr, nullptr);
+      up.SetParent(nullptr);
+      down.SetParent(nullptr);
+    }
+  }
+}
+
+}  // namespace

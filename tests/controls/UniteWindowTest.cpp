@@ -358,3 +358,38 @@ TEST_F(UniteWindowTest, HitTestsFindTheDrawnPictureAndTheLabel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Children a skin may put anywhere: the line's layout stays within the int range.
+TEST_F(UniteWindowTest, ChildrenAtExtremePlacesStillLayOut) {
+  struct Case {
+    int x, y, w, h, fixed;
+  } cases[] = {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 1}, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 1},
+               {INT32_MIN, 0, 10, 10, 0},                        {INT32_MAX, 0, 10, 10, 0},
+               {INT32_MIN, INT32_MIN, 0, 0, 1}};
+  for (const Case& c : cases) {
+    for (int refer : {0, 1}) {
+      CZvSkinUniteDlg window;
+      AddButton(&window, u"同窗口的向前翻页按钮", c.x, c.y, c.w, c.h);
+      AddButton(&window, u"同窗口的向后翻页按钮", c.x, c.y, c.w, c.h);
+      AddButton(&window, u"同窗口的帮助按钮", c.x, c.y, c.w, c.h);
+      window.SetSkinEngine(engine);
+      window.SetFixPageButtonPositon(c.fixed);
+      window.SetFixHelpButtonPositon(c.fixed);
+      window.SetPageBtnRefer(refer);
+      SetComposition({{0, u"abcd"}}, 4);
+      SetCands({{u"xy", 2}, {u"ab"}});
+      cache->optionShown = 1;
+      cache->optionText = CopyOwnedText(u"opt");
+      cache->tipText = CopyOwnedText(u"tip");
+      cache->tipShown = 1;
+      ASSERT_NE(Draw(&window), nullptr);
+      EXPECT_GE(window.GetWindowWidth(), 160);
+      cache->tipText.reset();
+      ASSERT_NE(Draw(&window), nullptr);
+    }
+  }
+}
+
+}  // namespace
