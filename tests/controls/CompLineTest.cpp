@@ -413,3 +413,37 @@ TEST_F(CompLineTest, ChildrenAtExtremePlacesStillLayOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CompLineTest, OneWindowHitTestsFindTheInlineCandidateAndTheTip) {
+  SetStyle(0);
+  comp.SetCompFont(nullptr, nullptr, 12, 12, 0, 0, 0, 0);  // small font 9 points
+  SetComposition({{0, u"ab"}}, 2);
+  SetCands({{u"xy", 2}, {u"ab"}});
+  cache->tipText = CopyOwnedText(u"tip");
+  cache->tipShown = 1;
+  LayOut();
+  // "xy" 30 after the text (3 + 16 + 30), centred on the caret rows 3..19; the tip between the
+  // inline candidate's right edge 65 and the window's right edge: 65 + (160 - 65 - 18) / 2.
+  EXPECT_TRUE(skinwindowtest::SameRect(cache->candItems[0]->textRect, RECT{49, 3, 65, 19}))
+      << skinwindowtest::Show(cache->candItems[0]->textRect);
+  EXPECT_TRUE(skinwindowtest::SameRect(cache->tipRect, RECT{103, 5, 121, 17})) << skinwindowtest::Show(cache->tipRect);
+  struct Case {
+    int x, y, part, style, index;
+  } cases[] = {{49, 3, 0, 0, 0},  {64, 18, 0, 0, 0},  {65, 10, 0, 0, -1}, {48, 10, 0, 0, -1},
+               {50, 10, 1, 0, -1}, {50, 10, 0, 1, -1}, {4, 10, 0, 0, -1}};
+  for (const Case& c : cases) {
+    SetStyle(c.style);
+    const POINT point{c.x, c.y};
+    int part = c.part;
+    EXPECT_EQ(comp.HitTestItem(&point, &part), c.index) << c.x << "," << c.y << " part " << c.part;
+  }
+  SetStyle(0);
+  const POINT onTip{104, 6};
+  EXPECT_TRUE(comp.HitTestTipText(&onTip, 0));
+  cache->tipShown = 0;
+  EXPECT_FALSE(comp.HitTestTipText(&onTip, 0));
+}
+
+}  // namespace
