@@ -23,29 +23,6 @@ constexpr COLORREF kGround = 0xf3f3f3;
 
 class DefaultWindowCompCand : public AttachedLibrary {
  protected:
-  void UseStyle(int style, int subStyle) {
-    engine->SetDisplayStyle(style, subStyle);
-    LoadBuiltIn();
-    engine->UpdateSkin();
-  }
-  struct ItemSpec {
-    std::u16string text;
-    int kind = 0;
-    int valueA = 0;
-    int valueB = 0;
-  };
-  // Replaces the candidates by items of the given kinds and values.
-  void SetItems(const std::vector<ItemSpec>& specs) {
-    std::vector<CandItem> items(specs.size());
-    std::vector<const CandItem*> list;
-    for (size_t i = 0; i < specs.size(); ++i) {
-      items[i].Set(specs[i].text.c_str(), static_cast<int>(i) + 1, 0, specs[i].kind, specs[i].valueA,
-                   specs[i].valueB, 0);
-      list.push_back(&items[i]);
-    }
-    cache->ReplaceCandItems(list);
-    cache->SetCandShown(1);
-  }
   const CandItem& Cand(int i) { return *cache->candItems[static_cast<size_t>(i)]; }
 };
 

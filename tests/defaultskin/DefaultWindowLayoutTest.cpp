@@ -16,11 +16,6 @@ constexpr COLORREF kDarkLine = 0xd0a881;  // the fourth of the five border lines
 
 class DefaultWindowLayout : public AttachedLibrary {
  protected:
-  void UseStyle(int style, int subStyle) {
-    engine->SetDisplayStyle(style, subStyle);
-    LoadBuiltIn();
-    engine->UpdateSkin();
-  }
   void SetKinds(const std::vector<int>& kinds) {
     std::vector<CandItem> items(kinds.size());
     std::vector<const CandItem*> list;
