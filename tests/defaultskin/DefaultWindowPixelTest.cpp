@@ -1,0 +1,242 @@
+// What the built-in composition and candidate windows draw, pixel by pixel: segment colours and
+// their line, caret columns, the tip in both styles with its link underline, a lone inline item
+// centred in the free gap, the content shift when the candidates flip above, and the hit tests.
+// Test font backend at 96 dpi: 12 points are 16 pixels (12 above the baseline), 9 points 12
+// pixels (9 above it); a character below U+2E80 is half the height wide (one more in a bold
+// font), a box of one column less than its advance; one from U+2E80 on is as wide as the height.
+// The built-in description: five border lines, text margins 10, 4, 10, 4, a two-line
+// segmentation line, page buttons 7 x 11 with "right_margin" 13 and "between_margin" 4.
+#include <string>
+#include <vector>
+
+#include "platform/WinString.h"
+#include "tests/defaultskin/DefaultWindowTestFixture.h"
+
+namespace {
+
+using defaultwindowtest::AttachedLibrary;
+using defaultwindowtest::PixelAt;
+
+constexpr COLORREF kGround = 0xf3f3f3;
+constexpr COLORREF kNormal = 0x333333;       // "normal_color" of both fonts
+constexpr COLORREF kCompHalf = 0x006f22;     // the composition font's "halfselect_color"
+constexpr COLORREF kCandHalf = 0x974e19;     // the candidate font's "halfselect_color"
+
+class DefaultWindowPixel : public AttachedLibrary {
+ protected:
+  void SetTip(const std::u16string& text, int link, int shown) {
+    cache->tipText = CopyOwnedText(text.c_str());
+    cache->tipStyle = link ? 4 : 1;
+    cache->tipShown = shown;
+  }
+};
+
+TEST_F(DefaultWindowPixel, SegmentsTakeTheColourAndFontOfTheirKind) {
+  struct Case {
+    int kind;
+    COLORREF colour;
+    int advance;  // kinds 1 and 2 in the Chinese face, any other in the bold Latin face
+  };
+  const Case cases[] = {{0, kNormal, 9}, {1, kCompHalf, 8}, {2, kCandHalf, 8}, {7, kNormal, 9}};
+  for (int style : {0, 1}) {
+    UseStyle(style, 0);
+    for (const Case& c : cases) {
+      SetComposition({{c.kind, u"ab"}}, 0);
+      SetCandidates({u"品"});
+      UpdateCompCand();
+      const RECT& r = cache->compSegments[0]->rect;
+      // Five border lines and the top margin of 4 above a line as high as the segment.
+      EXPECT_EQ(r.left, 15);
+      EXPECT_EQ(r.top, 9);
+      EXPECT_EQ(r.right - r.left, 2 * c.advance) << c.kind;
+      CMemDIBSprite* canvas = pair->GetCompCanvas();
+      ASSERT_NE(canvas, nullptr);
+      const int x = r.left + c.advance + 1;  // inside the second character, clear of the caret
+      EXPECT_EQ(PixelAt(canvas, x, 8).Colour(), kGround) << style << " kind " << c.kind;
+      EXPECT_EQ(PixelAt(canvas, x, 9).Colour(), c.colour) << style << " kind " << c.kind;
+      EXPECT_EQ(PixelAt(canvas, x, 9 + 11).Colour(), c.colour) << style << " kind " << c.kind;
+      EXPECT_EQ(PixelAt(canvas, x, 9 + 12).Colour(), kGround) << style << " kind " << c.kind;
+      EXPECT_EQ(PixelAt(canvas, r.left + 2 * c.advance - 1, 12).Colour(), kGround) << "the box leaves a gap column";
+    }
+  }
+}
+
+TEST_F(DefaultWindowPixel, CaretDrawsOneColumnPerColour) {
+  const std::vector<std::vector<COLORREF>> lists = {
+      {0x0000ff}, {0x0000ff, 0x00ff00}, {0x0000ff, 0x00ff00, 0xff0000}};
+  for (int style : {0, 1}) {
+    UseStyle(style, 0);
+    for (const auto& colours : lists) {
+      ColorList list;
+      for (COLORREF c : colours) list.push_back(std::make_unique<ColorItem>(c));
+      pair->SetCursorColors(list);
+      SetComposition({{1, u"Havrel"}}, 0);  // the caret before the first character, at x 15
+      SetCandidates({u"品"});
+      UpdateCompCand();
+      CMemDIBSprite* canvas = pair->GetCompCanvas();
+      ASSERT_NE(canvas, nullptr);
+      const int n = static_cast<int>(colours.size());
+      for (int y = 9; y < 25; ++y) {
+        for (int i = 0; i < n; ++i) EXPECT_EQ(PixelAt(canvas, 15 + i, y).Colour(), colours[i]) << style << " row " << y;
+      }
+      EXPECT_EQ(PixelAt(canvas, 15 + n, 10).Colour(), kCompHalf) << "the glyph beside the caret";
+      EXPECT_NE(PixelAt(canvas, 15, 8).Colour(), colours[0]) << "the caret spans the line band only";
+      EXPECT_NE(PixelAt(canvas, 15, 25).Colour(), colours[0]);
+    }
+  }
+}
+
+TEST_F(DefaultWindowPixel, TipIsCentredInTheLineOrBelowTheCandidatesAndUnderlinedAsALink) {
+  struct Case {
+    int style;
+    int link;
+    int shown;
+  };
+  const Case cases[] = {{0, 0, 1}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {1, 1, 1}, {1, 1, 0}};
+  for (const Case& c : cases) {
+    UseStyle(c.style, 0);
+    SetSampleComposition();
+    SetCandidates({u"品"});
+    SetTip(u"tip", c.link, c.shown);  // 18 x 12 in the small font
+    UpdateCompCand();
+    const RECT& tip = cache->tipRect;
+    CMemDIBSprite* canvas = nullptr;
+    COLORREF ink = 0;
+    if (c.style == 0) {
+      // One window: the line grows by 20 + 18 to 216; the tip is centred between the last
+      // segment (right 117) and the page-up button (left 216 - 13 - 7 - 4 - 7 = 185), and in the
+      // 16-pixel line band from row 9.
+      EXPECT_EQ(comp->GetWidth(), 216);
+      EXPECT_EQ(tip.left, 117 + (185 - 18 - 117) / 2);
+      EXPECT_EQ(tip.top, 9 + 2);
+      canvas = pair->GetCompCanvas();
+      ink = kNormal;
+    } else {
+      // Two windows: 5 pixels below the pen after the one item (7 + 16 + 5), at the items' left.
+      EXPECT_EQ(tip.left, 15);
+      EXPECT_EQ(tip.top, 28 + 5);
+      canvas = pair->GetCandCanvas();
+      ink = kCandHalf;
+    }
+    EXPECT_EQ(tip.right - tip.left, 18);
+    EXPECT_EQ(tip.bottom - tip.top, 12);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(PixelAt(canvas, tip.left + 1, tip.top + 1).Colour(), c.shown ? ink : kGround) << c.style << c.link;
+    EXPECT_EQ(PixelAt(canvas, tip.left + 1, tip.top + 9).Colour(), c.shown && c.link ? ink : kGround)
+        << "underline row, style " << c.style << " link " << c.link;
+  }
+}
+
+TEST_F(DefaultWindowPixel, LoneInlineItemIsCentredBetweenTheContentAndTheButtons) {
+  UseStyle(0, 0);
+  struct Case {
+    std::vector<std::u16string> texts;
+    int width;
+    std::vector<int> labelLefts;
+  };
+  // Inline items follow the segments (102 wide) after 30 pixels: label "1." 16, text 16, 10
+  // between items. The line is 15 + content + the buttons' 31, raised to a multiple of 8.
+  // Alone, the item (32 wide) is centred between the segments' right 117 and the page-up left
+  // 248 - 31 = 217: (217 - 117 - 32) / 2 = 34 after 117.
+  const Case cases[] = {{{u"品"}, 248, {151}}, {{u"品", u"拼"}, 288, {147, 189}}};
+  for (const Case& c : cases) {
+    std::vector<ItemSpec> specs;
+    for (const auto& t : c.texts) specs.push_back({t, 2});
+    SetSampleComposition();
+    SetItems(specs);
+    cache->SetHighlightIndex(0);
+    UpdateCompCand();
+    ASSERT_EQ(comp->GetWidth(), c.width);
+    for (size_t i = 0; i < c.labelLefts.size(); ++i) {
+      const CandItem& item = Item(static_cast<int>(i));
+      EXPECT_EQ(item.labelRect.left, c.labelLefts[i]) << i;
+      EXPECT_EQ(item.textRect.left, c.labelLefts[i] + 16) << i;
+      // Centred on the caret band 9 to 25: (9 + 25 + 1) / 2 - 8.
+      EXPECT_EQ(item.labelRect.top, 9) << i;
+      EXPECT_EQ(item.textRect.top, 9) << i;
+    }
+    CMemDIBSprite* canvas = pair->GetCompCanvas();
+    ASSERT_NE(canvas, nullptr);
+    const int label = c.labelLefts[0];
+    EXPECT_EQ(PixelAt(canvas, label + 1, 10).Colour(), kNormal);  // the label in colour 1
+    EXPECT_EQ(PixelAt(canvas, label + 1, 8).Colour(), kGround);
+    // Values A and B 0: the first character is underlined and drawn one pixel higher in colour 2.
+    EXPECT_EQ(PixelAt(canvas, label + 17, 8).Colour(), kCandHalf);
+    EXPECT_EQ(PixelAt(canvas, label + 17, 8 + 12).Colour(), kCandHalf);
+    EXPECT_EQ(PixelAt(canvas, label - 3, 12).Colour(), kGround);
+  }
+}
+
+TEST_F(DefaultWindowPixel, CandidatesAboveMoveBothWindowsContent) {
+  struct Case {
+    bool bottom;
+    int placement;
+    int segmentTop;  // composition: full top border below, inner three lines above
+    int labelTop;    // candidates: inner three lines on top below, full border above
+  };
+  const Case cases[] = {{false, 0, 9, 7}, {true, 2, 7, 9}};
+  UseStyle(1, 0);
+  for (const Case& c : cases) {
+    cache->caretPoint = CaretNear(c.bottom);
+    SetSampleComposition();
+    SetCandidates({u"柯仑", u"品", u"拼"});
+    SetTip(u"tip", 0, 1);
+    UpdateCompCand();
+    ASSERT_EQ(pair->GetPlacement(), c.placement);
+    EXPECT_EQ(cache->compSegments[0]->rect.top, c.segmentTop) << c.placement;
+    EXPECT_EQ(Item(0).labelRect.top, c.labelTop) << c.placement;
+    EXPECT_EQ(Item(2).labelRect.top, c.labelTop + 2 * 21) << c.placement;
+    // The tip keeps its 5 pixels below the pen after the last item.
+    EXPECT_EQ(cache->tipRect.top, Item(2).labelRect.bottom + 5 + 5) << c.placement;
+    CMemDIBSprite* compCanvas = comp->GetCanvas();
+    CMemDIBSprite* candCanvas = cand->GetCanvas();
+    ASSERT_NE(compCanvas, nullptr);
+    ASSERT_NE(candCanvas, nullptr);
+    const int x = cache->compSegments[0]->rect.left + 1;
+    EXPECT_EQ(PixelAt(compCanvas, x, c.segmentTop).Colour(), kCompHalf) << c.placement;
+    EXPECT_EQ(PixelAt(compCanvas, x, c.segmentTop - 1).Colour(), kGround) << c.placement;
+    const int lx = Item(0).labelRect.left + 1;
+    EXPECT_EQ(PixelAt(candCanvas, lx, c.labelTop).Colour(), kCandHalf) << "highlighted label " << c.placement;
+    EXPECT_EQ(PixelAt(candCanvas, lx, c.labelTop - 1).Colour(), kGround) << c.placement;
+    EXPECT_EQ(PixelAt(candCanvas, cache->tipRect.left + 1, cache->tipRect.top).Colour(), kCandHalf) << c.placement;
+  }
+}
+
+TEST_F(DefaultWindowPixel, HitTestsUseTheLabelAndTextAtTheDrawnOffset) {
+  struct Case {
+    int style;
+    int x, y;
+    int part;
+    int item;
+  };
+  // One window: the candidate row lies below the 31-pixel composition part, item 0 from label
+  // left 15 to text right 63, rows 4 to 20 of the candidate part; item 1 from 73.
+  // Two windows: item 0 rows 7 to 23 of the candidate window, answered for part 1 only.
+  const Case cases[] = {
+      {0, 15, 31 + 4, 1, 0},  {0, 62, 31 + 19, 0, 0}, {0, 63, 31 + 10, 1, -1}, {0, 15, 31 + 20, 1, -1},
+      {0, 15, 4, 1, -1},      {0, 73, 31 + 10, 1, 1}, {1, 15, 7, 1, 0},        {1, 15, 7, 0, -1},
+      {1, 62, 22, 1, 0},      {1, 15, 6, 1, -1},      {1, 15, 28, 1, 1},
+  };
+  for (int style : {0, 1}) {
+    UseStyle(style, 0);
+    SetSampleComposition();
+    SetCandidates({u"柯仑", u"品"});
+    UpdateCompCand();
+    for (const Case& c : cases) {
+      if (c.style != style) continue;
+      int part = c.part;
+      const POINT point{c.x, c.y};
+      EXPECT_EQ(pair->HitTestItem(&point, &part), c.item) << style << " (" << c.x << ", " << c.y << ") part " << c.part;
+    }
+    int part = 1;
+    RECT r{};
+    ASSERT_EQ(pair->GetItemRect(&r, 0, &part), 1);
+    EXPECT_EQ(r.left, 15);
+    EXPECT_EQ(r.top, style == 0 ? 31 + 4 : 7);
+    EXPECT_EQ(r.right, 63);
+    EXPECT_EQ(r.bottom, style == 0 ? 31 + 20 : 23);
+    EXPECT_EQ(pair->GetItemRect(&r, 2, &part), 0);
+  }
+}
+
+}  // namespace
