@@ -6,9 +6,11 @@
 // font), a box of one column less than its advance; one from U+2E80 on is as wide as the height.
 // The built-in description: five border lines, text margins 10, 4, 10, 4, a two-line
 // segmentation line, page buttons 7 x 11 with "right_margin" 13 and "between_margin" 4.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "graphics/xImageEx.h"
 #include "platform/WinString.h"
 #include "tests/defaultskin/DefaultWindowTestFixture.h"
 
@@ -199,6 +201,49 @@ TEST_F(DefaultWindowPixel, CandidatesAboveMoveBothWindowsContent) {
     EXPECT_EQ(PixelAt(candCanvas, lx, c.labelTop).Colour(), kCandHalf) << "highlighted label " << c.placement;
     EXPECT_EQ(PixelAt(candCanvas, lx, c.labelTop - 1).Colour(), kGround) << c.placement;
     EXPECT_EQ(PixelAt(candCanvas, cache->tipRect.left + 1, cache->tipRect.top).Colour(), kCandHalf) << c.placement;
+  }
+}
+
+TEST_F(DefaultWindowPixel, PageButtonsDrawTheFrameOfTheirState) {
+  // The sample line is 176 x 31: page-down at 176 - 13 - 7 = 156, page-up 4 further left at 145,
+  // both centred between the five top lines and the 7 rows of the bottom edge: 5 + (31 - 11 - 7
+  // + 1) / 2 = 12. Each frame (7 x 11 with alpha) is laid over the opaque ground.
+  struct Case {
+    int disabled;
+    int state;
+    int frame;
+  };
+  const Case cases[] = {{0, 0, 0}, {0, 1, 1}, {0, 2, 2}, {1, 0, 3}, {0, 3, 0}};
+  UseStyle(0, 0);
+  HMODULE module = GetBuiltinResourceTable();
+  for (const Case& c : cases) {
+    SetSampleComposition();
+    SetCandidates({u"品"});
+    cache->SetPageUpDisabled(c.disabled);
+    cache->SetPageDownDisabled(c.disabled);
+    cache->pageUpState = c.state;
+    cache->pageDownState = c.state;
+    UpdateCompCand();
+    ASSERT_EQ(comp->GetWidth(), 176);
+    CMemDIBSprite* canvas = pair->GetCompCanvas();
+    ASSERT_NE(canvas, nullptr);
+    const int lefts[][2] = {{8800, 145}, {8801, 156}};
+    for (const auto& button : lefts) {
+      CxImageEx strip;
+      ASSERT_TRUE(strip.LoadFromResource(module, FindResource(module, button[0], "PNG"), kImageFormatPng));
+      int mismatches = 0;
+      for (int y = 0; y < 11; ++y) {
+        for (int x = 0; x < 7; ++x) {
+          const ImageColor e = strip.GetPixelColor(7 * c.frame + x, 10 - y, true);
+          const int expectedRed = (e.red * e.extra + 0xf3 * (255 - e.extra) + 127) / 255;
+          const int expectedBlue = (e.blue * e.extra + 0xf3 * (255 - e.extra) + 127) / 255;
+          const defaultwindowtest::Pixel a = PixelAt(canvas, button[1] + x, 12 + y);
+          mismatches += std::abs(a.r - expectedRed) > 1 || std::abs(a.b - expectedBlue) > 1;
+        }
+      }
+      EXPECT_EQ(mismatches, 0) << button[0] << " disabled " << c.disabled << " state " << c.state;
+    }
+    EXPECT_EQ(PixelAt(canvas, 145 + 7, 17).Colour(), kGround) << "the 4-pixel gap between the buttons";
   }
 }
 
