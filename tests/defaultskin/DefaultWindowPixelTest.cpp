@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/USprite.h"
 #include "graphics/xImageEx.h"
 #include "platform/WinString.h"
 #include "tests/defaultskin/DefaultWindowTestFixture.h"
@@ -204,6 +205,25 @@ TEST_F(DefaultWindowPixel, CandidatesAboveMoveBothWindowsContent) {
   }
 }
 
+// How many pixels at (left, top) differ from frame number frame of a four-state strip (PNG
+// resource id, frames w x h) laid over the opaque ground, allowing 1 for rounding.
+int FrameMismatches(CMemDIBSprite* canvas, int id, int w, int h, int frame, int left, int top) {
+  HMODULE module = GetBuiltinResourceTable();
+  CxImageEx strip;
+  if (!strip.LoadFromResource(module, FindResource(module, id, "PNG"), kImageFormatPng)) return -1;
+  int mismatches = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const ImageColor e = strip.GetPixelColor(w * frame + x, h - 1 - y, true);
+      const int red = (e.red * e.extra + 0xf3 * (255 - e.extra) + 127) / 255;
+      const int blue = (e.blue * e.extra + 0xf3 * (255 - e.extra) + 127) / 255;
+      const defaultwindowtest::Pixel a = PixelAt(canvas, left + x, top + y);
+      mismatches += std::abs(a.r - red) > 1 || std::abs(a.b - blue) > 1 || a.a != 255;
+    }
+  }
+  return mismatches;
+}
+
 TEST_F(DefaultWindowPixel, PageButtonsDrawTheFrameOfTheirState) {
   // The sample line is 176 x 31: page-down at 176 - 13 - 7 = 156, page-up 4 further left at 145,
   // both centred between the five top lines and the 7 rows of the bottom edge: 5 + (31 - 11 - 7
@@ -215,7 +235,6 @@ TEST_F(DefaultWindowPixel, PageButtonsDrawTheFrameOfTheirState) {
   };
   const Case cases[] = {{0, 0, 0}, {0, 1, 1}, {0, 2, 2}, {1, 0, 3}, {0, 3, 0}};
   UseStyle(0, 0);
-  HMODULE module = GetBuiltinResourceTable();
   for (const Case& c : cases) {
     SetSampleComposition();
     SetCandidates({u"品"});
@@ -227,23 +246,115 @@ TEST_F(DefaultWindowPixel, PageButtonsDrawTheFrameOfTheirState) {
     ASSERT_EQ(comp->GetWidth(), 176);
     CMemDIBSprite* canvas = pair->GetCompCanvas();
     ASSERT_NE(canvas, nullptr);
-    const int lefts[][2] = {{8800, 145}, {8801, 156}};
-    for (const auto& button : lefts) {
-      CxImageEx strip;
-      ASSERT_TRUE(strip.LoadFromResource(module, FindResource(module, button[0], "PNG"), kImageFormatPng));
-      int mismatches = 0;
-      for (int y = 0; y < 11; ++y) {
-        for (int x = 0; x < 7; ++x) {
-          const ImageColor e = strip.GetPixelColor(7 * c.frame + x, 10 - y, true);
-          const int expectedRed = (e.red * e.extra + 0xf3 * (255 - e.extra) + 127) / 255;
-          const int expectedBlue = (e.blue * e.extra + 0xf3 * (255 - e.extra) + 127) / 255;
-          const defaultwindowtest::Pixel a = PixelAt(canvas, button[1] + x, 12 + y);
-          mismatches += std::abs(a.r - expectedRed) > 1 || std::abs(a.b - expectedBlue) > 1;
-        }
-      }
-      EXPECT_EQ(mismatches, 0) << button[0] << " disabled " << c.disabled << " state " << c.state;
-    }
+    EXPECT_EQ(FrameMismatches(canvas, 8800, 7, 11, c.frame, 145, 12), 0) << "page up, state " << c.state;
+    EXPECT_EQ(FrameMismatches(canvas, 8801, 7, 11, c.frame, 156, 12), 0) << "page down, state " << c.state;
     EXPECT_EQ(PixelAt(canvas, 145 + 7, 17).Colour(), kGround) << "the 4-pixel gap between the buttons";
+  }
+}
+
+TEST_F(DefaultWindowPixel, CandidateButtonStandsBesideKindFourItemsInTheColumn) {
+  struct Case {
+    int style;
+    int kind;
+    int state;
+    bool button;
+  };
+  const Case cases[] = {{1, 4, 0, true}, {1, 4, 1, true}, {1, 4, 2, true}, {1, 4, 3, true},
+                        {1, 0, 0, false}, {0, 4, 0, false}};
+  for (const Case& c : cases) {
+    UseStyle(c.style, 0);
+    SetSampleComposition();
+    SetItems({{u"柯仑", c.kind}});
+    cache->candButtonState = c.state;
+    UpdateCompCand();
+    const StateImageSet& button = cand->GetButton();
+    EXPECT_EQ(button.visible != 0, c.button) << c.style << " kind " << c.kind;
+    if (!c.button) continue;
+    // The 17 x 17 picture 10 pixels right of the text (31, 7, 63, 23), centred on it.
+    EXPECT_EQ(button.position.left, 63 + 10);
+    EXPECT_EQ(button.position.top, (7 + 23 - 17) / 2);
+    EXPECT_EQ(button.position.right, 63 + 10 + 17);
+    EXPECT_EQ(button.position.bottom, (7 + 23 + 17) / 2);
+    CMemDIBSprite* canvas = pair->GetCandCanvas();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(FrameMismatches(canvas, 8602, 17, 17, c.state, 73, 6), 0) << "state " << c.state;
+  }
+}
+
+TEST_F(DefaultWindowPixel, PictureModePutsTheIconBetweenLabelAndText) {
+  struct Case {
+    int layout;
+    int iconId;
+    int textLeft;
+    bool icon;
+  };
+  // Icon 8602 is 68 x 17: fitted into 68 x (16 + 5) it keeps its size; 3 pixels on each side.
+  const Case cases[] = {{2, 8602, 31 + 3 + 68 + 3, true}, {2, 0, 31, false}, {2, 12345, 31, false}, {3, 8602, 31, false}};
+  for (int style : {0, 1}) {
+    UseStyle(style, 0);
+    for (const Case& c : cases) {
+      SetSampleComposition();
+      SetItems({{u"柯仑", 0, 0, 0, c.iconId}});
+      cache->SetHighlightIndex(0);
+      cache->candLayout = c.layout;
+      UpdateCompCand();
+      const CandItem& item = Item(0);
+      EXPECT_EQ(item.labelRect.left, 15);
+      EXPECT_EQ(item.textRect.left, c.textLeft) << style << " icon " << c.iconId << " layout " << c.layout;
+      const RECT& icon = item.iconRect;
+      EXPECT_EQ(icon.right > icon.left, c.icon) << style << " icon " << c.iconId;
+      if (!c.icon) continue;
+      EXPECT_EQ(icon.left, 31 + 3);
+      EXPECT_EQ(icon.right - icon.left, 68);
+      EXPECT_EQ(icon.top, item.textRect.top + (16 - 17) / 2);
+      EXPECT_EQ(icon.bottom, item.textRect.top + (16 + 17) / 2);
+      CMemDIBSprite* canvas = style == 0 ? pair->GetCompCanvas() : pair->GetCandCanvas();
+      ASSERT_NE(canvas, nullptr);
+      const int shift = style == 0 ? comp->GetHeight() : 0;
+      int drawn = 0;
+      for (int x = icon.left; x < icon.right; ++x) drawn += PixelAt(canvas, x, shift + icon.top + 8).Colour() != kGround;
+      EXPECT_GT(drawn, 0) << "the icon is drawn into its rectangle";
+      EXPECT_EQ(PixelAt(canvas, item.textRect.left + 1, shift + item.textRect.top + 4).Colour(), kCandHalf);
+    }
+    cache->candLayout = 3;
+  }
+}
+
+TEST_F(DefaultWindowPixel, KeypadFollowsTheLineCentredInTheBand) {
+  CUSprite* keypad = engine->GetUSprite();
+  for (int style : {0, 1}) {
+    UseStyle(style, 0);
+    for (int shown : {0, 1}) {
+      SetSampleComposition();
+      SetCandidates({u"品"});
+      cache->keypadShown = shown;
+      UpdateCompCand();
+      const int kw = keypad->GetWidth();
+      const int kh = keypad->GetHeight();
+      ASSERT_GT(kw, 0);
+      const RECT& r = comp->GetKeypadRect();
+      // 30 pixels after the segments (15 + 102); the bottom edge takes the two-line segmentation
+      // line and a border in one window, three and five border lines in two.
+      const int band = style == 0 ? 2 + 5 : 3 + 5;
+      const int content = 102 + (shown ? 30 + kw : 0);
+      EXPECT_EQ(comp->GetWidth(), (20 + 20 + content + 31 + 7) / 8 * 8) << style << " " << shown;
+      if (!shown) {
+        EXPECT_FALSE(r.right > r.left) << style;
+        continue;
+      }
+      EXPECT_EQ(r.left, 15 + 102 + 30) << style;
+      EXPECT_EQ(r.top, 5 + (comp->GetHeight() - kh - band + 1) / 2) << style;
+      EXPECT_EQ(r.right - r.left, kw);
+      EXPECT_EQ(r.bottom - r.top, kh);
+      CMemDIBSprite* canvas = pair->GetCompCanvas();
+      ASSERT_NE(canvas, nullptr);
+      int drawn = 0;
+      for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) drawn += PixelAt(canvas, x, y).Colour() != kGround;
+      }
+      EXPECT_GT(drawn, 0) << "the keypad is drawn at its rectangle";
+    }
+    cache->keypadShown = 0;
   }
 }
 
