@@ -6,6 +6,7 @@
 // font), a box of one column less than its advance; one from U+2E80 on is as wide as the height.
 // The built-in description: five border lines, text margins 10, 4, 10, 4, a two-line
 // segmentation line, page buttons 7 x 11 with "right_margin" 13 and "between_margin" 4.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -356,6 +357,36 @@ TEST_F(DefaultWindowPixel, KeypadFollowsTheLineCentredInTheBand) {
     }
     cache->keypadShown = 0;
   }
+}
+
+TEST_F(DefaultWindowPixel, RowItemsShareTheBottomLineAndPicturesAreCentredInTheBand) {
+  // One window: a picture item (PNG 8800 written to disk, 28 x 11, below the row height of 16)
+  // between two text items. Labels and texts are 16 high from row 4: the band is rows 4 to 20.
+  UseStyle(0, 0);
+  const std::string png = defaultwindowtest::WriteResource(8800, "skneng_default_row_picture.png");
+  SetSampleComposition();
+  SetItems({{u"柯仑"}, {Utf8ToUtf16(png), 3}, {u"品"}});
+  cache->SetHighlightIndex(0);
+  UpdateCompCand();
+  for (int i : {0, 1, 2}) EXPECT_EQ(Item(i).labelRect.bottom, 20) << i;
+  for (int i : {0, 2}) EXPECT_EQ(Item(i).textRect.bottom, 20) << i;
+  const CandItem& picture = Item(1);
+  EXPECT_EQ(picture.textRect.right - picture.textRect.left, 28);
+  EXPECT_EQ(picture.textRect.top, (4 + 20 - 11) / 2);
+  EXPECT_EQ(picture.textRect.bottom, (4 + 20 - 11) / 2 + 11);
+  // 10 pixels after the picture the next label starts.
+  EXPECT_EQ(Item(2).labelRect.left, picture.textRect.right + 10);
+  // It is drawn into the text rectangle grown by 8 to the right and 4 up and down (36 x 19) at
+  // its own size, centred, never enlarged: whole picture over the ground, 1:1.
+  const RECT& drawn = picture.iconRect;
+  EXPECT_EQ(drawn.left, picture.textRect.left + (36 - 28) / 2);
+  EXPECT_EQ(drawn.top, picture.textRect.top - 4 + (19 - 11) / 2);
+  EXPECT_EQ(drawn.right - drawn.left, 28);
+  EXPECT_EQ(drawn.bottom - drawn.top, 11);
+  CMemDIBSprite* canvas = pair->GetCompCanvas();
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_EQ(FrameMismatches(canvas, 8800, 28, 11, 0, drawn.left, comp->GetHeight() + drawn.top), 0);
+  std::remove(png.c_str());
 }
 
 TEST_F(DefaultWindowPixel, HitTestsUseTheLabelAndTextAtTheDrawnOffset) {
