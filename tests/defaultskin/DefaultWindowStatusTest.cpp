@@ -120,6 +120,25 @@ TEST_F(DefaultWindowStatus, ShownGroupsDecideTheLayout) {
   }
 }
 
+TEST_F(DefaultWindowStatus, RedrawingKeepsEveryButtonsPlace) {
+  // Groups shown and hidden: a redraw with the same inputs gives the same rectangles, also for
+  // the faces that are not placed.
+  const std::vector<std::vector<int>> shownIds = {{0, 5, 7, 9, 10, 12}, {15}, {}};
+  for (const auto& ids : shownIds) {
+    global->UpdateStatusButtonFlags(ids);
+    Redraw();
+    std::vector<RECT> first;
+    for (int id = 0; id < kStatusButtonCount; ++id) first.push_back(status->GetButton(id).position);
+    for (int round = 0; round < 3; ++round) Redraw();
+    for (int id = 0; id < kStatusButtonCount; ++id) {
+      const RECT& r = status->GetButton(id).position;
+      EXPECT_TRUE(r.left == first[id].left && r.top == first[id].top && r.right == first[id].right &&
+                  r.bottom == first[id].bottom)
+          << "button " << id << " with " << ids.size() << " groups shown";
+    }
+  }
+}
+
 TEST_F(DefaultWindowStatus, ButtonStatesFollowTheDataCache) {
   struct Case {
     int enabled;
