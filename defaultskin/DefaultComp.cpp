@@ -209,8 +209,11 @@ bool CDefaultComp::RestoreContentLayout() {
   caretTop_ = content_.caretTop;
   caretBottom_ = content_.caretBottom;
   keypadRect_ = content_.keypad;
-  if (InOneWindowStyle()) dataCache_->tipRect = content_.tip;
   dataCache_->optionRect = content_.option;
+  // The tip and the inline items belong to the line only in the one-window style; in the
+  // two-window style the candidate window lays them out.
+  if (!InOneWindowStyle()) return true;
+  dataCache_->tipRect = content_.tip;
   const size_t count = std::min(content_.items.size(), dataCache_->candItems.size());
   for (size_t i = 0; i < count; ++i) {
     CandItem* item = dataCache_->candItems[i].get();

@@ -389,6 +389,54 @@ TEST_F(DefaultWindowPixel, RowItemsShareTheBottomLineAndPicturesAreCentredInTheB
   std::remove(png.c_str());
 }
 
+TEST_F(DefaultWindowPixel, ColumnAdvancesByTheTallerOfLabelAndText) {
+  // Two windows: from (15, 7) each item 5 pixels below the taller of its label and text. A kind-1
+  // item takes the small font (12 high, 6 per Latin character) for both; a picture (PNG 8800,
+  // 28 x 11) is lower than its 16-pixel label and is centred on it.
+  const std::string png = defaultwindowtest::WriteResource(8800, "skneng_default_column_picture.png");
+  struct Case {
+    int labels;
+    bool picture;  // the middle item: the picture, else a kind-1 text
+    RECT texts[3];
+    int contentHeight;
+  };
+  const Case cases[] = {
+      {1, false, {{31, 7, 63, 23}, {27, 28, 39, 40}, {31, 45, 47, 61}}, 54},
+      {0, false, {{15, 7, 47, 23}, {15, 28, 27, 40}, {15, 45, 31, 61}}, 54},
+      {1, true, {{31, 7, 63, 23}, {31, 28 + 3, 59, 28 + 3 + 11}, {31, 49, 47, 65}}, 58},
+  };
+  UseStyle(1, 0);
+  for (const Case& c : cases) {
+    cache->labelsShown = c.labels;
+    SetSampleComposition();
+    SetItems({{u"柯仑"}, c.picture ? ItemSpec{Utf8ToUtf16(png), 3} : ItemSpec{u"品", 1}, {u"拼"}});
+    cache->SetHighlightIndex(0);
+    pair->ResetSavedSize(1);
+    UpdateCompCand();
+    for (int i = 0; i < 3; ++i) {
+      const RECT& r = Item(i).textRect;
+      const RECT& e = c.texts[i];
+      EXPECT_TRUE(r.left == e.left && r.top == e.top && r.right == e.right && r.bottom == e.bottom)
+          << "labels " << c.labels << " item " << i << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+    EXPECT_EQ(cand->GetHeight(), c.contentHeight + 4 + 4 + 3 + 5) << c.labels;
+    if (c.picture) continue;
+    CMemDIBSprite* canvas = pair->GetCandCanvas();
+    ASSERT_NE(canvas, nullptr);
+    const RECT& small = Item(1).textRect;
+    // Values A and B 0: its first character is underlined and one pixel higher, in colour 2.
+    EXPECT_EQ(PixelAt(canvas, small.left + 1, small.top - 1).Colour(), kCandHalf) << c.labels;
+    EXPECT_EQ(PixelAt(canvas, small.left + 1, small.top + 7).Colour(), kCandHalf) << c.labels;
+    EXPECT_EQ(PixelAt(canvas, small.left + 1, small.top + 8).Colour(), kCandHalf) << "underline " << c.labels;
+    EXPECT_EQ(PixelAt(canvas, small.left + 1, small.top + 9).Colour(), kGround) << c.labels;
+    if (c.labels) {
+      EXPECT_EQ(PixelAt(canvas, 16, 29).Colour(), kNormal) << "the small label";
+    }
+  }
+  cache->labelsShown = 1;
+  std::remove(png.c_str());
+}
+
 TEST_F(DefaultWindowPixel, HitTestsUseTheLabelAndTextAtTheDrawnOffset) {
   struct Case {
     int style;
