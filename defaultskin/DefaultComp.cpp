@@ -389,7 +389,7 @@ void CDefaultComp::ShiftForPosition() {
   const int c = (m + 1) / 2;
   const bool above = curPlacement_ == 2 && global->GetDisplayStyle() == 1 && dataCache_->candShown;
   const int wanted = above ? c - m : 0;
-  if (prevPlacement_ == curPlacement_ && wanted == appliedShift_) return;
+  if (wanted == appliedShift_) return;
   MoveShifted(wanted - appliedShift_);
   appliedShift_ = wanted;
 }

@@ -61,6 +61,29 @@ TEST_F(DefaultWindowLayout, SharedEdgeShowsTheInnerHalfOfTheBorder) {
   }
 }
 
+TEST_F(DefaultWindowLayout, CandidatesToTheRightHaveFullBordersAndAFivePixelGap) {
+  UseStyle(1, 1);
+  cache->caretPoint = CaretNear(false);
+  SetSampleComposition();
+  SetCandidates({u"柯仑", u"品", u"拼"});
+  UpdateCompCand();
+  ASSERT_EQ(pair->GetPlacement(), 1);
+  EXPECT_EQ(cand->GetX(), comp->GetX() + comp->GetWidth() + 5);
+  EXPECT_EQ(pair->GetCandRect().left, cand->GetX());
+  // No shared edge: both windows carry all five lines on every side, the items start below them.
+  EXPECT_EQ(Cand(0).labelRect.top, 5 + 4);
+  EXPECT_EQ(cand->GetHeight(), 58 + 4 + 4 + 2 * 5);
+  CMemDIBSprite* compCanvas = comp->GetCanvas();
+  CMemDIBSprite* candCanvas = cand->GetCanvas();
+  ASSERT_NE(compCanvas, nullptr);
+  ASSERT_NE(candCanvas, nullptr);
+  for (CMemDIBSprite* canvas : {compCanvas, candCanvas}) {
+    const int x = canvas->GetWidth() / 2;
+    EXPECT_EQ(PixelAt(canvas, x, 3).Colour(), kDarkLine);
+    EXPECT_EQ(PixelAt(canvas, x, canvas->GetHeight() - 1 - 3).Colour(), kDarkLine);
+  }
+}
+
 TEST_F(DefaultWindowLayout, GridHoldsThreeItemsPerRowCountingHiddenOnes) {
   UseStyle(1, 0);
   SetSampleComposition();
