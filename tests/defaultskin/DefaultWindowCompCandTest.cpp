@@ -132,6 +132,32 @@ TEST_F(DefaultWindowCompCand, CandidatesToTheRightKeepTheirOwnWidth) {
   EXPECT_EQ(cand->GetWidth(), 120);
 }
 
+TEST_F(DefaultWindowCompCand, EmptyCandidateListKeepsAStripInOneWindowOnly) {
+  struct Case {
+    int style;
+    int width;   // 120 at least, then the common width of the pair
+    int height;  // one window: a line of 16 with the margins and the bottom border
+  };
+  const Case cases[] = {{0, 176, 5 + 4 + 4 + 16}, {1, 176, 0}};
+  for (const Case& c : cases) {
+    UseStyle(c.style, 0);
+    SetSampleComposition();
+    cache->ReplaceCandItems({});
+    cache->SetCandShown(1);
+    UpdateCompCand();
+    EXPECT_EQ(cand->GetWidth(), c.width) << c.style;
+    EXPECT_EQ(cand->GetHeight(), c.height) << c.style;
+    if (c.style == 0) {
+      CMemDIBSprite* canvas = pair->GetCompCanvas();
+      ASSERT_NE(canvas, nullptr);
+      EXPECT_EQ(canvas->GetHeight(), 31 + c.height);
+      EXPECT_EQ(PixelAt(canvas, 88, 31 + 10).Colour(), kGround);  // an empty strip of ground
+    } else {
+      EXPECT_EQ(pair->GetCandCanvas(), nullptr);  // nothing to draw
+    }
+  }
+}
+
 TEST_F(DefaultWindowCompCand, CandidateWindowDoesNotShrinkUntilAFontIsSet) {
   UseStyle(1, 0);
   SetSampleComposition();
