@@ -393,3 +393,39 @@ TEST_F(UniteWindowTest, ChildrenAtExtremePlacesStillLayOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UniteWindowTest, HelpButtonOfAnyKindKeepsItsSkinXAndFollowsTheOption) {
+  skinwindowtest::SkinFolder skin(global);
+  skin.AddSolid("help.png", 10, 10, kGrey);
+  auto* help = AddNamedImageBox(&unite, u"同窗口的帮助按钮", u"help.png", 40, 20, 10, 10);
+  Bind();  // small font 9 points
+  ASSERT_EQ(unite.GetHelpButton(), help);
+  SetComposition({{0, u"ab"}}, 2);
+  cache->optionText = CopyOwnedText(u"opt");
+  struct Case {
+    int fixed, shown;
+    RECT place;  // sized to the text and the box's margins of 3: 24 x 18
+  } cases[] = {
+      {1, 1, {40, 20, 64, 38}},  // fixed: its skin place
+      {0, 0, {}},
+      {0, 1, {40, 2, 64, 20}},   // its skin x, centred on the caret rows 3..19
+  };
+  for (const Case& c : cases) {
+    unite.SetFixHelpButtonPositon(c.fixed);
+    cache->optionShown = c.shown;
+    CMemDIBSprite* canvas = Draw(&unite);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(help->IsVisible(), c.shown);
+    if (!c.shown) {
+      EXPECT_EQ(PixelAt(canvas, 45, 25).a, 0) << "hidden with the option";
+      continue;
+    }
+    EXPECT_TRUE(SameRect(help->GetRect(), c.place)) << Show(help->GetRect());
+    EXPECT_EQ(PixelAt(canvas, c.place.right - 2, c.place.top + 8).Colour(), kGreyColour) << c.fixed;
+    EXPECT_EQ(cache->optionRect.left, c.place.left + 3);
+  }
+}
+
+}  // namespace
