@@ -401,3 +401,27 @@ TEST_F(UniteWindowTest, HelpButtonOfAnyKindKeepsItsSkinXAndFollowsTheOption) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UniteWindowTest, PartCopiesHoldTheirRowsOfTheCanvas) {
+  Bind();
+  SetSampleComposition();
+  SetCands({{u"ab"}});
+  CMemDIBSprite* canvas = Draw(&unite);
+  ASSERT_NE(canvas, nullptr);
+  const int split = unite.GetCompPartHeight();  // 16 + 3
+  ASSERT_EQ(split, 19);
+  CMemDIBSprite* top = unite.GetCompSprite(0);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->GetHeight(), split);
+  EXPECT_EQ(PixelAt(top, 4, 3).Colour(), 0x00FF00u);  // "Havrel": chinese_color
+  CMemDIBSprite* bottom = unite.GetCandSprite(0);
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_EQ(bottom->GetHeight(), unite.GetWindowHeight() - split);
+  EXPECT_EQ(cache->candItems[0]->textRect.top, split);
+  EXPECT_EQ(PixelAt(bottom, 4, 0).Colour(), 0x102030u);  // the candidate's first row
+  EXPECT_EQ(PixelAt(bottom, 4, 0).a, 255);
+}
+
+}  // namespace
