@@ -12,6 +12,7 @@
 #include "graphics/FaceSpriteMgr.h"
 #include "graphics/Fonts.h"
 #include "graphics/MemDIBSprite.h"
+#include "graphics/ZvXSpriteMgr.h"
 #include "graphics/xImageSprite.h"
 #include "platform/WinString.h"
 
@@ -33,6 +34,23 @@ bool IsShownInStyle(const CandItem* item, int style) {
 SIZE SpriteSize(CxImageSprite* sprite) {
   if (sprite == nullptr || sprite->IsEmpty()) return SIZE{0, 0};
   return SIZE{sprite->GetWidth(), sprite->GetHeight()};
+}
+
+CxImageSprite* StateSprite(CZvDialogEx* window, const CZvCtrlBase* control, int member, int state) {
+  CSkinEngGlobal* global = window != nullptr ? window->GetGlobal() : nullptr;
+  if (control == nullptr || global == nullptr || global->GetXSpriteMgr() == nullptr) return nullptr;
+  OwnedText name;
+  if (!control->GetStateImageName(&name, member, state, 0) || !HasText(name.get())) return nullptr;
+  return global->GetXSpriteMgr()->GetSprite(name.get());
+}
+
+RECT RectAt(int64_t left, int64_t top, int64_t w, int64_t h) {
+  return RECT{SaturateToInt(left), SaturateToInt(top), SaturateToInt(left + w), SaturateToInt(top + h)};
+}
+
+void MoveRect(RECT* rect, int64_t dx, int64_t dy) {
+  *rect = RECT{SaturateToInt(rect->left + dx), SaturateToInt(rect->top + dy), SaturateToInt(rect->right + dx),
+               SaturateToInt(rect->bottom + dy)};
 }
 
 int AddSaturated(int a, int b) {
