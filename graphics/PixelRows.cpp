@@ -69,14 +69,6 @@ void TrueColourRowRuns(uint8_t* out, const TrueColourRow& row, const ColumnRun* 
 
 namespace {
 
-// Keys' cubic convolution kernel with a = -0.5.
-float Cubic(float d) {
-  d = std::fabs(d);
-  if (d <= 1.0f) return (1.5f * d - 2.5f) * d * d + 1.0f;
-  if (d < 2.0f) return ((-0.5f * d + 2.5f) * d - 4.0f) * d + 2.0f;
-  return 0.0f;
-}
-
 inline int32_t Channel(const PictureView& picture, int column, int storedRow, int channel) {
   return picture.bits[picture.rowBytes * static_cast<size_t>(storedRow) + 3 * static_cast<size_t>(column) + channel];
 }
@@ -134,12 +126,14 @@ __attribute__((target("avx2"))) void CombineRowsAvx2(const KernelTaps& row, cons
 #endif
 
 // Columns first .. first + length - 1 of a run filtered eight at a time: the run's pixels
-// broadcast, each column's weights loaded by tap. Returns the first column not done.
+// broadcast, each column's weights loaded by tap. The last eight may reach into the next run's
+// columns, which that run writes again afterwards; nothing is written past the n columns.
+// Returns the first column not done.
 __attribute__((target("avx2"))) size_t FilterRunAvx2(const int32_t (&pixels)[4][3], int count,
                                                      const int32_t* weights, size_t n, size_t first, size_t length,
                                                      int32_t* out) {
   size_t i = first;
-  for (; i + 8 <= first + length; i += 8) {
+  for (; i < first + length && i + 8 <= n; i += 8) {
     for (int c = 0; c < 3; ++c) {
       __m256i sum = _mm256_setzero_si256();
       for (int k = 0; k < count; ++k) {
@@ -172,13 +166,20 @@ KernelTaps KernelAt(float position, int extent, int taps) {
   // Positions are kept near the picture, so that the arithmetic stays in range.
   if (!(position == position)) position = 0.0f;  // NaN
   position = std::clamp(position, -3.0f, static_cast<float>(extent) + 2.0f);
-  const float base = std::floor(position);
+  // floor without a library call: the position is well inside the int range here.
+  float base = static_cast<float>(static_cast<int>(position));
+  if (base > position) base -= 1.0f;
   const float t = position - base;
   const int first = static_cast<int>(base) + (taps == 4 ? -1 : 0);
   kernel.count = taps == 4 ? 4 : 2;
   float weights[4];
   if (kernel.count == 4) {
-    for (int k = 0; k < 4; ++k) weights[k] = Cubic(t - static_cast<float>(k - 1));
+    // Keys' cubic convolution (a = -0.5) at the distances 1 + t, t, 1 - t and 2 - t.
+    const float t2 = t * t, t3 = t2 * t;
+    weights[0] = -0.5f * t3 + t2 - 0.5f * t;
+    weights[1] = 1.5f * t3 - 2.5f * t2 + 1.0f;
+    weights[2] = -1.5f * t3 + 2.0f * t2 + 0.5f * t;
+    weights[3] = 0.5f * t3 - 0.5f * t2;
   } else {
     weights[0] = 1.0f - t;
     weights[1] = t;
@@ -188,7 +189,8 @@ KernelTaps KernelAt(float position, int extent, int taps) {
   int largest = 0;
   for (int k = 0; k < kernel.count; ++k) {
     kernel.index[k] = std::clamp(first + k, 0, extent - 1);
-    kernel.weight[k] = static_cast<int32_t>(std::floor(weights[k] * kOne + 0.5f));
+    // Rounded to the nearest, halves up (weights lie above -1, so the sum is positive).
+    kernel.weight[k] = static_cast<int32_t>(weights[k] * kOne + 0.5f + kOne) - (1 << kWeightBits);
     total += kernel.weight[k];
     if (kernel.weight[k] > kernel.weight[largest]) largest = k;
   }
@@ -247,9 +249,10 @@ void SeparableSampler::FilterRun(const uint8_t* row, size_t first, size_t length
   }
   size_t i = first;
 #ifdef SKNENG_PIXEL_ROWS_AVX2
-  if (length >= 8 && HasAvx2()) i = FilterRunAvx2(pixels, kernel.count, weights_.data(), n, first, length, out);
+  // Runs are filtered in column order, so a run may write past its end (see FilterRunAvx2).
+  if (length >= 4 && HasAvx2()) i = FilterRunAvx2(pixels, kernel.count, weights_.data(), n, first, length, out);
 #endif
-  for (; i < first + length; ++i) {
+  for (; i < first + length; ++i) {  // nothing left when the eights reached past the run
     for (int c = 0; c < 3; ++c) {
       int32_t sum = 0;
       for (int k = 0; k < kernel.count; ++k) sum += weights_[k * n + i] * pixels[k][c];
