@@ -11,6 +11,8 @@ rm -rf build build-asan build-fuzz
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
+# A brief run of the speed comparison: its figures are read, not asserted.
+build/bench/bench_reference_compare --rounds 1 | tee build/reference_compare.log
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSKNENG_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
