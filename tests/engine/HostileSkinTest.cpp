@@ -103,7 +103,7 @@ TEST_F(HostileSkin, DocumentsOverALimitFallBackToTheBuiltInSkin) {
     std::string dialogs;
     const char16_t* message;  // of the control XML manager; null for none
   } cases[] = {
-      {"too many controls", kInfo, "<SKIN>" + Dialogs(Repeat(button, kMaxDocumentControls - 4)) + "</SKIN>",
+      {"too many controls", kInfo, "<SKIN>" + Dialogs(Repeat(button, kMaxSkinControls - 4)) + "</SKIN>",
        kTooManyControls},
       {"nesting hidden behind an instruction", kInfo, "<SKIN>" + Dialogs() + hidden + "</SKIN>",
        u"元素嵌套超过上限{256}层"},
@@ -130,7 +130,7 @@ TEST_F(HostileSkin, DocumentsOverALimitFallBackToTheBuiltInSkin) {
 
   // The most controls a skin may have are drawn.
   Picture preview;
-  EXPECT_EQ(LoadAndPreview(kInfo, "<SKIN>" + Dialogs(Repeat(button, kMaxDocumentControls - 5)) + "</SKIN>", &preview),
+  EXPECT_EQ(LoadAndPreview(kInfo, "<SKIN>" + Dialogs(Repeat(button, kMaxSkinControls - 5)) + "</SKIN>", &preview),
             1);
   EXPECT_EQ(global->GetSkinKind(), 1);
   EXPECT_TRUE(global->GetCtrlXmlMgr()->GetCheckMessages().empty());
