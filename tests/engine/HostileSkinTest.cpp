@@ -1,6 +1,7 @@
 // Skins whose XML documents are over a limit, through the exports: each load falls back to the
 // built-in skin, whose preview is drawn and reported as such, and the refusal is left as a
-// skin-check message of the control XML manager.
+// skin-check message of the control XML manager. The deepest skin the limits allow is loaded and
+// drawn on a small stack.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "platform/WinString.h"
 #include "storage/XmlDepthGuard.h"
 #include "tests/defaultskin/DefaultWindowTestFixture.h"
+#include "tests/storage/SmallStack.h"
 
 namespace {
 
@@ -134,6 +136,34 @@ TEST_F(HostileSkin, DocumentsOverALimitFallBackToTheBuiltInSkin) {
             1);
   EXPECT_EQ(global->GetSkinKind(), 1);
   EXPECT_TRUE(global->GetCtrlXmlMgr()->GetCheckMessages().empty());
+}
+
+// A chain of dialogs in the status, united and composition windows, as deep as the nesting limit
+// allows, each with a name and a size; the innermost of each chain an image box with its
+// background named.
+TEST_F(HostileSkin, DeepestSkinIsDrawnOnASmallStack) {
+  constexpr int kChain = 123;
+  const std::string innermost =
+      "<CONTROL class=\"ImageBox\"><CTRL_PROPE><MEMBER name=\"ZV_IMAGEBOX_BKGROUND\">"
+      "<ATTRIBUTE name=\"ZVCS_NORMAL\" value=\"none.png\"><x/></ATTRIBUTE></MEMBER></CTRL_PROPE></CONTROL>";
+  std::string chain = innermost;
+  for (int i = kChain; i >= 1; --i) chain = Dialog("Dialog", "c" + std::to_string(i), chain);
+  const std::string dialogs = "<SKIN>" + Dialog("StatusDialog", "输入法状态栏", chain) +
+                              Dialog("UniteDialog", "同窗口的主窗体", chain) +
+                              Dialog("DivideDialog", "分窗口的主窗体",
+                                     Dialog("CompDialog", "输入窗", chain) + Dialog("CandDialog", "候选窗")) +
+                              "</SKIN>";
+  ASSERT_EQ(MeasureXmlText(dialogs.c_str()).depth, kMaxXmlDepth);  // in the composition window
+  int skinOk[2] = {-1, -1};
+  ASSERT_TRUE(storagetest::RunOnSmallStack([&] {
+    for (int style = 0; style < 2; ++style) {
+      OndrixSknEng_SetDisplayStyle(style, 0);
+      Picture preview;
+      skinOk[style] = LoadAndPreview(kInfo, dialogs, &preview);
+    }
+  }));
+  EXPECT_EQ(skinOk[0], 1);
+  EXPECT_EQ(skinOk[1], 1);
 }
 
 }  // namespace
