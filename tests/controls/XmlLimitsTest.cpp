@@ -2,6 +2,7 @@
 // indexed, built and freed on a small stack; documents over the size, nesting, attribute or
 // control limits are refused whole with a skin-check message.
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <string>
 #include <vector>
@@ -65,9 +66,13 @@ TEST(XmlLimits, DeepestAcceptedDocumentIsBuiltOnASmallStack) {
   EXPECT_EQ(built, kLevels);
   EXPECT_EQ(innermost, u"d" + Utf8ToUtf16(std::to_string(kLevels)));
 
-  // One level more is refused before it is parsed.
+  // One level more is refused, although it is well-formed.
+  const std::string deeper = NestedDialogs(kLevels, extra + 1);
+  TiXmlDocument parsed;
+  parsed.Parse(deeper.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  EXPECT_FALSE(parsed.Error());
   CZvCtrlXmlMgr manager;
-  manager.LoadDialogXmlDataToBuf(NestedDialogs(kLevels, extra + 1).c_str());
+  manager.LoadDialogXmlDataToBuf(deeper.c_str());
   EXPECT_EQ(manager.GetDocumentCount(), 0u);
   EXPECT_FALSE(manager.HasDialog(u"d1"));
 }
