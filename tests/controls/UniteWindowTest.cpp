@@ -141,7 +141,7 @@ TEST_F(UniteWindowTest, ExtremeMarginsAndDividerStillLayOut) {
   SetCands({{u"ab"}});
   Update();
   EXPECT_EQ(unite.GetCompPartHeight(), 16 + 16384 + 16384);
-  EXPECT_GT(unite.GetWindowWidth(), 2 * 16384);
+  EXPECT_EQ(unite.GetWindowWidth(), CZvDialogEx::kMaxWindowSide);  // no screen is wider
 }
 
 }  // namespace
