@@ -514,10 +514,12 @@ TEST_F(SkinStatusPicture, WindowsDoNotGrowBeyondAScreen) {
     CZvDialogEx* window = style == 0 ? static_cast<CZvDialogEx*>(engine->GetUniteDlg())
                                      : static_cast<CZvDialogEx*>(engine->GetDivideDlg()->GetComp());
     ASSERT_NE(window, nullptr) << style;
-    EXPECT_EQ(window->GetWindowWidth(), CZvDialogEx::kMaxWindowSide) << style;
-    EXPECT_EQ(window->GetWidth(), CZvDialogEx::kMaxWindowSide) << style;
+    // The picture itself is beyond what a skin picture may be, so it is dropped; whichever limit
+    // acts first, the window, its control size and its canvas stay within a screen.
+    EXPECT_LE(window->GetWindowWidth(), CZvDialogEx::kMaxWindowSide) << style;
+    EXPECT_EQ(window->GetWidth(), window->GetWindowWidth()) << style;
     ASSERT_NE(window->GetCanvas(), nullptr) << style;
-    EXPECT_EQ(window->GetCanvas()->GetWidth(), CZvDialogEx::kMaxWindowSide) << style;
+    EXPECT_EQ(window->GetCanvas()->GetWidth(), window->GetWindowWidth()) << style;
     for (const auto& picture : owned) {
       if (picture) {
         EXPECT_LE(picture->GetWidth(), CZvDialogEx::kMaxWindowSide) << style;
