@@ -63,11 +63,16 @@ void CZvCtrlXmlMgr::Clear() {
   index_.clear();
   documents_.clear();
   messages_.clear();
+  keptBytes_ = 0;
+  keptControls_ = 0;
 }
 
 void CZvCtrlXmlMgr::LoadDialogXmlDataToBuf(const char* text) {
   if (text == nullptr) return;
-  const XmlTextShape shape = MeasureXmlText(text);
+  XmlTextShape shape = MeasureXmlText(text);
+  if (shape.check == XmlTextCheck::kAccepted && shape.bytes > kMaxXmlBytes - keptBytes_) {
+    shape.check = XmlTextCheck::kTooLarge;
+  }
   if (shape.check != XmlTextCheck::kAccepted) {
     const std::u16string limit = LimitText(shape);
     if (!limit.empty()) ReportLimit(limit);
@@ -78,9 +83,10 @@ void CZvCtrlXmlMgr::LoadDialogXmlDataToBuf(const char* text) {
   if (document->Error()) return;
   const TiXmlElement* root = document->RootElement();
   if (root != nullptr && root->FirstChildElement() != nullptr && !IndexDialogs(root->FirstChildElement())) {
-    ReportLimit(u"控件数超过上限{" + FormatInt(kMaxDocumentControls) + u"}个");
+    ReportLimit(u"控件数超过上限{" + FormatInt(kMaxSkinControls) + u"}个");
     return;
   }
+  keptBytes_ += shape.bytes;
   documents_.push_back(std::move(document));
 }
 
@@ -140,10 +146,13 @@ CZvCtrlBase* CZvCtrlXmlMgr::CteateCtrlAt(const TiXmlElement* element, CZvCtrlBas
 
 BOOL CZvCtrlXmlMgr::IndexDialogs(const TiXmlElement* element) {
   const size_t indexed = index_.size();
-  int controls = 0;
-  if (IndexDialogsAt(element, 0, &controls)) return 1;
-  index_.resize(indexed);
-  return 0;
+  int controls = keptControls_;
+  if (!IndexDialogsAt(element, 0, &controls)) {
+    index_.resize(indexed);
+    return 0;
+  }
+  keptControls_ = controls;
+  return 1;
 }
 
 bool CZvCtrlXmlMgr::IndexDialogsAt(const TiXmlElement* element, int depth, int* controls) {
@@ -153,7 +162,7 @@ bool CZvCtrlXmlMgr::IndexDialogsAt(const TiXmlElement* element, int depth, int* 
     const std::u16string className = GetAttributeText(e, "class");
     if (className.empty()) continue;
     // Every control the builder can make is met here, so the count bounds what a build makes.
-    if (++*controls > kMaxDocumentControls) return false;
+    if (++*controls > kMaxSkinControls) return false;
     if (IsDialogClass(className)) {
       std::unique_ptr<TiXmlElement> wrapper = CZvCtrlXmlTemplate::ConstructCtrlTypeRootElement(e);
       OwnedText name;

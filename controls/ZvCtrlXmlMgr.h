@@ -1,7 +1,8 @@
 // Keeper of a loaded skin's dialog documents: parses each document it is handed, keeps it,
 // indexes the dialog elements of every document by name, and builds the control tree of a named
 // dialog under a parent control. A document over the size, nesting, attribute or control limits
-// is refused before it is kept, with a skin-check message.
+// is refused before it is kept, with a skin-check message; the size and control limits hold for
+// the kept documents together.
 #pragma once
 
 #include <memory>
@@ -18,8 +19,9 @@ struct SkinCheckMessage;
 class TiXmlDocument;
 class TiXmlElement;
 
-// The most controls ("CONTROL" elements with a class) one document may hold.
-constexpr int kMaxDocumentControls = 2048;
+// The most controls ("CONTROL" elements with a class) the documents of one skin may hold
+// together; together they hold at most kMaxXmlBytes too.
+constexpr int kMaxSkinControls = 2048;
 
 struct DialogIndexEntry {
   const TiXmlElement* element = nullptr;  // inside a kept document
@@ -51,7 +53,7 @@ class CZvCtrlXmlMgr {
   // under parent; the control of the last element handled, or null.
   CZvCtrlBase* CteateCtrl(const TiXmlElement* element, CZvCtrlBase* parent, BOOL withSiblings);
   // Indexes the dialogs among element, its following siblings and their descendants. 0, and
-  // nothing indexed, when they hold more than kMaxDocumentControls controls.
+  // nothing indexed, when they would bring the controls indexed so far above kMaxSkinControls.
   BOOL IndexDialogs(const TiXmlElement* element);
   // The first child element named "CTRL_CHILD", or null.
   static const TiXmlElement* FindCtrlChild(const TiXmlElement* element);
@@ -74,5 +76,7 @@ class CZvCtrlXmlMgr {
   std::vector<std::unique_ptr<DialogIndexEntry>> index_;
   std::vector<std::unique_ptr<TiXmlDocument>> documents_;
   std::vector<std::unique_ptr<SkinCheckMessage>> messages_;
+  size_t keptBytes_ = 0;   // the texts of the kept documents
+  int keptControls_ = 0;   // the controls indexed from them
   HMODULE module_ = nullptr;
 };

@@ -45,11 +45,12 @@ class CZvDialogEx : public CZvDialog {
   static constexpr int kNoDisplayStyle = 2;
   // Largest width or height of a skin window: no screen is wider or taller.
   static constexpr int kMaxWindowSide = 8192;
-  // Largest area of one skin window: what a 3840 x 2160 screen shows (32 MB of canvas).
+  // Largest area of one skin window: what a 3840 x 2160 screen shows (a canvas of about 33 MB).
   static constexpr int64_t kMaxWindowArea = int64_t{3840} * 2160;
-  // Largest sum of the areas of the windows of one skin (64 MB of canvases; with the copies
-  // and cached backgrounds the windows keep, well below 256 MB).
-  static constexpr int64_t kMaxSkinWindowsArea = 2 * kMaxWindowArea;
+  // Largest sum of the areas of the windows of one skin: one such screen for all of them (so
+  // that with the copies and cached backgrounds the windows keep, and the previews made from
+  // them, a skin's canvases stay well below 256 MB).
+  static constexpr int64_t kMaxSkinWindowsArea = kMaxWindowArea;
 
   CZvDialogEx();
   ~CZvDialogEx() override;

@@ -2,6 +2,7 @@
 #include "controls/ZvItemDraw.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "controls/ZvDialogEx.h"
 #include "engine/EngDataCache2.h"
@@ -164,7 +165,8 @@ void CZvDialogEx::DrawCompositionText(CMemDIBSprite* canvas, const POINT* at, co
   if (text == nullptr || text[0] == 0 || dc == nullptr || record == nullptr || at == nullptr) return;
   const int length = TextLength(text);
   const int s = std::clamp(selStart, 0, length);
-  const int e = std::clamp(selEnd + 1, s, length);  // one past the selection's last character
+  // One past the selection's last character, counted wide: the host's end may be the largest int.
+  const int e = static_cast<int>(std::clamp<int64_t>(int64_t{selEnd} + 1, s, length));
   const COLORREF outer = mode == 2 ? color2 : color1;
   HFONT font = record->GetChineseFont();
   int x = at->x;

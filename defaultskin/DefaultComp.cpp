@@ -171,7 +171,7 @@ int CDefaultComp::UpdateData() {
     for (auto& segment : dataCache_->compSegments) MoveRect(&segment->rect, 0, down);
     caretTop_ += down;
     caretBottom_ += down;
-    if (!IsEmptyText(dataCache_->tipText.get())) MoveRect(&dataCache_->tipRect, 0, down);
+    if (InOneWindowStyle() && !IsEmptyText(dataCache_->tipText.get())) MoveRect(&dataCache_->tipRect, 0, down);
     inner = bh;
   }
   height_ = inner + BottomBand();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "controls/ZvDialogEx.h"
 #include "engine/Placement.h"
 #include "graphics/MemDIBSprite.h"
 
@@ -102,6 +103,9 @@ std::unique_ptr<CMemDIBSprite> ComposeCompCand(CMemDIBSprite* comp, const RECT& 
   OffsetRect(&b, dx, dy);
   const int width = CanvasSize(std::max<int64_t>(a.right, b.right));
   const int height = CanvasSize(std::max<int64_t>(a.bottom, b.bottom));
+  // Two windows within a screen each, but a long and a tall one side by side, would make a picture
+  // far larger than both: none then.
+  if (int64_t{width} * height > 2 * CZvDialogEx::kMaxWindowArea) return nullptr;
 
   auto composed = std::make_unique<CMemDIBSprite>();
   composed->CreateCanvas(width, height);

@@ -69,14 +69,6 @@ void TrueColourRowRuns(uint8_t* out, const TrueColourRow& row, const ColumnRun* 
 
 namespace {
 
-// Keys' cubic convolution kernel with a = -0.5.
-float Cubic(float d) {
-  d = std::fabs(d);
-  if (d <= 1.0f) return (1.5f * d - 2.5f) * d * d + 1.0f;
-  if (d < 2.0f) return ((-0.5f * d + 2.5f) * d - 4.0f) * d + 2.0f;
-  return 0.0f;
-}
-
 inline int32_t Channel(const PictureView& picture, int column, int storedRow, int channel) {
   return picture.bits[picture.rowBytes * static_cast<size_t>(storedRow) + 3 * static_cast<size_t>(column) + channel];
 }
@@ -134,12 +126,14 @@ __attribute__((target("avx2"))) void CombineRowsAvx2(const KernelTaps& row, cons
 #endif
 
 // Columns first .. first + length - 1 of a run filtered eight at a time: the run's pixels
-// broadcast, each column's weights loaded by tap. Returns the first column not done.
+// broadcast, each column's weights loaded by tap. The last eight may reach into the next run's
+// columns, which that run writes again afterwards; nothing is written past the n columns.
+// Returns the first column not done.
 __attribute__((target("avx2"))) size_t FilterRunAvx2(const int32_t (&pixels)[4][3], int count,
                                                      const int32_t* weights, size_t n, size_t first, size_t length,
                                                      int32_t* out) {
   size_t i = first;
-  for (; i + 8 <= first + length; i += 8) {
+  for (; i < first + length && i + 8 <= n; i += 8) {
     for (int c = 0; c < 3; ++c) {
       __m256i sum = _mm256_setzero_si256();
       for (int k = 0; k < count; ++k) {
@@ -172,13 +166,20 @@ KernelTaps KernelAt(float position, int extent, int taps) {
   // Positions are kept near the picture, so that the arithmetic stays in range.
   if (!(position == position)) position = 0.0f;  // NaN
   position = std::clamp(position, -3.0f, static_cast<float>(extent) + 2.0f);
-  const float base = std::floor(position);
+  // floor without a library call: the position is well inside the int range here.
+  float base = static_cast<float>(static_cast<int>(position));
+  if (base > position) base -= 1.0f;
   const float t = position - base;
   const int first = static_cast<int>(base) + (taps == 4 ? -1 : 0);
   kernel.count = taps == 4 ? 4 : 2;
   float weights[4];
   if (kernel.count == 4) {
-    for (int k = 0; k < 4; ++k) weights[k] = Cubic(t - static_cast<float>(k - 1));
+    // Keys' cubic convolution (a = -0.5) at the distances 1 + t, t, 1 - t and 2 - t.
+    const float t2 = t * t, t3 = t2 * t;
+    weights[0] = -0.5f * t3 + t2 - 0.5f * t;
+    weights[1] = 1.5f * t3 - 2.5f * t2 + 1.0f;
+    weights[2] = -1.5f * t3 + 2.0f * t2 + 0.5f * t;
+    weights[3] = 0.5f * t3 - 0.5f * t2;
   } else {
     weights[0] = 1.0f - t;
     weights[1] = t;
@@ -188,7 +189,8 @@ KernelTaps KernelAt(float position, int extent, int taps) {
   int largest = 0;
   for (int k = 0; k < kernel.count; ++k) {
     kernel.index[k] = std::clamp(first + k, 0, extent - 1);
-    kernel.weight[k] = static_cast<int32_t>(std::floor(weights[k] * kOne + 0.5f));
+    // Rounded to the nearest, halves up (weights lie above -1, so the sum is positive).
+    kernel.weight[k] = static_cast<int32_t>(weights[k] * kOne + 0.5f + kOne) - (1 << kWeightBits);
     total += kernel.weight[k];
     if (kernel.weight[k] > kernel.weight[largest]) largest = k;
   }
@@ -247,9 +249,10 @@ void SeparableSampler::FilterRun(const uint8_t* row, size_t first, size_t length
   }
   size_t i = first;
 #ifdef SKNENG_PIXEL_ROWS_AVX2
-  if (length >= 8 && HasAvx2()) i = FilterRunAvx2(pixels, kernel.count, weights_.data(), n, first, length, out);
+  // Runs are filtered in column order, so a run may write past its end (see FilterRunAvx2).
+  if (length >= 4 && HasAvx2()) i = FilterRunAvx2(pixels, kernel.count, weights_.data(), n, first, length, out);
 #endif
-  for (; i < first + length; ++i) {
+  for (; i < first + length; ++i) {  // nothing left when the eights reached past the run
     for (int c = 0; c < 3; ++c) {
       int32_t sum = 0;
       for (int k = 0; k < kernel.count; ++k) sum += weights_[k * n + i] * pixels[k][c];
@@ -314,9 +317,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i DivideByAo(__m256i
   return _mm256_and_si256(_mm256_add_epi32(up, tooFar), _mm256_set1_epi32(0xFF));
 }
 
-// Eight pixels laid over eight: general alphas, or (Opaque) a destination all of alpha 255,
-// where ao is 255 and the quotients need no division.
-template <bool Opaque>
+// Eight pixels laid over eight, any alphas.
 __attribute__((target("avx2"), always_inline)) inline __m256i OverEight(__m256i s, __m256i d) {
   const __m256i sa = _mm256_srli_epi32(s, 24);
   const __m256i da = _mm256_srli_epi32(d, 24);
@@ -324,18 +325,36 @@ __attribute__((target("avx2"), always_inline)) inline __m256i OverEight(__m256i 
   const __m256i m0 = OverNumerator<0>(s, d, sa, da, restShifted);
   const __m256i m1 = OverNumerator<8>(s, d, sa, da, restShifted);
   const __m256i m2 = OverNumerator<16>(s, d, sa, da, restShifted);
-  __m256i out;
-  if constexpr (Opaque) {
-    out = _mm256_or_si256(_mm256_or_si256(DivideBy255(m0), _mm256_slli_epi32(DivideBy255(m1), 8)),
-                          _mm256_or_si256(_mm256_slli_epi32(DivideBy255(m2), 16), _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
-  } else {
-    const __m256i ao = _mm256_sub_epi32(_mm256_add_epi32(da, sa), DivideBy255(_mm256_mullo_epi16(da, sa)));
-    const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(ao));
-    out = _mm256_or_si256(_mm256_or_si256(DivideByAo(m0, ao, inverse), _mm256_slli_epi32(DivideByAo(m1, ao, inverse), 8)),
-                          _mm256_or_si256(_mm256_slli_epi32(DivideByAo(m2, ao, inverse), 16), _mm256_slli_epi32(ao, 24)));
-  }
+  const __m256i ao = _mm256_sub_epi32(_mm256_add_epi32(da, sa), DivideBy255(_mm256_mullo_epi16(da, sa)));
+  const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(ao));
+  const __m256i out =
+      _mm256_or_si256(_mm256_or_si256(DivideByAo(m0, ao, inverse), _mm256_slli_epi32(DivideByAo(m1, ao, inverse), 8)),
+                      _mm256_or_si256(_mm256_slli_epi32(DivideByAo(m2, ao, inverse), 16), _mm256_slli_epi32(ao, 24)));
   // A transparent source pixel leaves the destination as it is.
   return _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(sa, _mm256_setzero_si256()));
+}
+
+// Eight pixels over an opaque destination in 16-bit lanes, four channels of two pixels per
+// 128 bits: ao is 255 and every channel is floor(M / 255) with M = s x sa + floor(d x 255 x
+// (256 - sa) / 256) <= 65279, all within 16 bits.
+__attribute__((target("avx2"), always_inline)) inline __m256i OverOpaqueEight(__m256i s, __m256i d) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i one = _mm256_set1_epi16(1);
+  const __m256i full = _mm256_set1_epi16(255);
+  const __m256i twoFiftySix = _mm256_set1_epi16(256);
+  __m256i halves[2];
+  for (int h = 0; h < 2; ++h) {
+    const __m256i sw = h == 0 ? _mm256_unpacklo_epi8(s, zero) : _mm256_unpackhi_epi8(s, zero);
+    const __m256i dw = h == 0 ? _mm256_unpacklo_epi8(d, zero) : _mm256_unpackhi_epi8(d, zero);
+    const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sw, 0xFF), 0xFF);
+    // (256 - sa) x 256 (a transparent source's lanes wrap to 0 and are replaced below).
+    const __m256i rest = _mm256_slli_epi16(_mm256_sub_epi16(twoFiftySix, sa), 8);
+    const __m256i m = _mm256_add_epi16(_mm256_mullo_epi16(sw, sa), _mm256_mulhi_epu16(_mm256_mullo_epi16(dw, full), rest));
+    halves[h] = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(m, one), _mm256_srli_epi16(m, 8)), 8);
+  }
+  const __m256i out = _mm256_or_si256(_mm256_packus_epi16(halves[0], halves[1]), _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+  const __m256i sourceClear = _mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero);
+  return _mm256_blendv_epi8(out, d, sourceClear);
 }
 
 // Eight pixels of source over eight of destination, skipping what needs no arithmetic.
@@ -349,9 +368,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i OverVector(__m256i
     return _mm256_blendv_epi8(s, d, _mm256_cmpeq_epi32(sourceAlpha, _mm256_setzero_si256()));
   }
   if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(d, alphaMask), alphaMask)) == -1) {
-    return OverEight<true>(s, d);
+    return OverOpaqueEight(s, d);
   }
-  return OverEight<false>(s, d);
+  return OverEight(s, d);
 }
 
 __attribute__((target("avx2"))) void AlphaOverRowAvx2(uint8_t* destination, const uint8_t* source, int count) {
@@ -365,14 +384,16 @@ __attribute__((target("avx2"))) void AlphaOverRowAvx2(uint8_t* destination, cons
   if (i == count) return;
   // The last one to seven pixels, through a vector's worth of local pixels (the rest transparent,
   // so they take no part).
-  const size_t bytes = static_cast<size_t>(count - i) * 4u;
+  const int rest = count - i;
   alignas(32) uint8_t s[32] = {}, d[32] = {};
-  std::memcpy(s, source + 4 * i, bytes);
-  std::memcpy(d, destination + 4 * i, bytes);
+  for (int k = 0; k < rest; ++k) {
+    std::memcpy(s + 4 * k, source + 4 * (i + k), 4);
+    std::memcpy(d + 4 * k, destination + 4 * (i + k), 4);
+  }
   const __m256i out = OverVector(_mm256_load_si256(reinterpret_cast<const __m256i*>(s)),
                                  _mm256_load_si256(reinterpret_cast<const __m256i*>(d)));
   _mm256_store_si256(reinterpret_cast<__m256i*>(d), out);
-  std::memcpy(destination + 4 * i, d, bytes);
+  for (int k = 0; k < rest; ++k) std::memcpy(destination + 4 * (i + k), d + 4 * k, 4);
 }
 
 __attribute__((target("avx2"))) void FlattenRowAvx2(uint8_t* pixels, int count, uint32_t colourArgb) {

@@ -1,9 +1,11 @@
-// The per-pixel rules of the canvas blits and of the flatten, as plain per-pixel forms and as
-// row loops that do the same over whole rows. The row loops pick a vectorised form at run time
-// where the processor has one (AVX2) and skip runs of fully transparent or fully opaque pixels;
-// whatever form runs, every pixel comes out exactly as the plain form gives it.
+// The pixel loops of the drawing code in one place: the rules of the canvas blits, of the
+// flatten and of image sampling (nearest and interpolated), each as a plain per-pixel form and
+// as a row form that does the same over whole rows. The row forms pick a vectorised form at run
+// time where the processor has one (AVX2), skip runs of fully transparent or fully opaque
+// pixels and take what neighbouring pixels share once; whatever form runs, every pixel comes
+// out exactly as the plain form gives it.
 //
-// Pixels are 4 bytes B, G, R, A with straight alpha.
+// Canvas pixels are 4 bytes B, G, R, A with straight alpha.
 #pragma once
 
 #include <algorithm>

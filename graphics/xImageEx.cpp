@@ -1,7 +1,6 @@
 #include "graphics/xImageEx.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -53,9 +52,6 @@ inline int Nearest(float position, int base, int last) {
   if (position >= 2147483520.0f) v = last - base;
   return std::min(base + v, last);
 }
-
-// The alpha-over rule of the canvas blits.
-inline void Over(BYTE* d, BYTE b, BYTE g, BYTE r, uint32_t alpha) { pixel_rows::AlphaOverPixel(d, b, g, r, alpha); }
 
 // The widest destination part interpolated by rows (a few screens).
 constexpr size_t kMaxSampledColumns = 8192;
@@ -259,14 +255,9 @@ class Pipeline {
     pixel_rows::TrueColourRowRuns(out, samples, runs_.data(), static_cast<int>(runs_.size()));
   }
 
-  static void Put(BYTE* out, BYTE b, BYTE g, BYTE r, uint32_t alpha) {
-    if (alpha == 0) return;
-    if (alpha == 255) {
-      out[0] = b, out[1] = g, out[2] = r, out[3] = 255;
-    } else {
-      Over(out, b, g, r, alpha);
-    }
-  }
+  // Alpha 0 leaves the pixel, 255 writes the colour opaque, others lay it over with the
+  // canvas blits' alpha-over rule (which gives the same at 0 and 255).
+  static void Put(BYTE* out, BYTE b, BYTE g, BYTE r, uint32_t alpha) { pixel_rows::AlphaOverPixel(out, b, g, r, alpha); }
 
   BYTE IndexAt(const BYTE* row, int x) const { return CxImage::IndexInRow(row, image_.GetBpp(), x); }
 

@@ -37,7 +37,7 @@ bool StartsWithNoCase(const char* p, std::string_view tag) {
 // what it read, or null where the parser stops (an error, or a limit the guard enforces).
 class XmlScanner {
  public:
-  XmlScanner(const char* text, size_t length) : text_(text), end_(text + length) {}
+  XmlScanner(const char* text, size_t length) : text_(text), end_(text + length) { shape_.bytes = length; }
 
   XmlTextShape Run() {
     const char* p = SkipWhiteSpace(text_);
@@ -57,8 +57,6 @@ class XmlScanner {
     }
     return shape_;
   }
-
-  void SetBytes(size_t bytes) { shape_.bytes = bytes; }
 
  private:
   void Refuse(XmlTextCheck check) {
@@ -270,9 +268,7 @@ XmlTextShape MeasureXmlText(const char* text) {
     shape.bytes = length;
     return shape;
   }
-  XmlScanner scanner(text, length);
-  scanner.SetBytes(length);
-  return scanner.Run();
+  return XmlScanner(text, length).Run();
 }
 
 bool IsXmlTextAcceptable(const char* text) {

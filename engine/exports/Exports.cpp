@@ -105,8 +105,9 @@ SKNENG_EXPORT BOOL OndrixSknEng_LoadSkinFile(const WCHAR* path, int mode, int st
 SKNENG_EXPORT void OndrixSknEng_SetDisplayStyle(int style, int subStyle) {
   CSkinEngine2* engine = GetSkinEngine();
   if (engine == nullptr) return;
-  GuardQuery<int>(0, [&] {
+  try {
     engine->SetDisplayStyle(style, subStyle);
-    return 0;
-  });
+  } catch (...) {
+    // Nothing was built: the next call finds the style as this one left it.
+  }
 }

@@ -328,46 +328,22 @@ TEST_F(CompWindowPixelTest, HelpButtonOfAnyKindFollowsTheOption) {
   const Rgba green{0, 200, 0, 255};
   skin.AddSolid("help.png", 10, 10, green);
   CZvSkinComp window;
-  auto* box = new CZvImageBox();
-  box->SetParent(&window);
-  window.AddChild(box);
-  box->SetName(u"分窗口的帮助按钮");
-  box->SetLocation(40, 2, 0);
-  box->SetSize(10, 10);
-  box->SetStateImage(u"help.png", 0, 0);
+  auto* box = AddImageBox(&window, u"分窗口的帮助按钮", u"help.png", 40, 2, 10, 10);
   window.SetSkinEngine(engine);
   window.SetCompFont(nullptr, nullptr, 12, 12, 0, 0, 0x0000FF, 0x00FF00);  // small font 9 points
   ASSERT_EQ(window.GetHelpButton(), box);
   cache->optionText = CopyOwnedText(u"opt");
-  struct Case {
-    int fixed, shown;
-    RECT place;  // sized to the text and the box's margins of 3: 24 x 18
-  } cases[] = {
-      {1, 1, {40, 2, 64, 20}},                 // fixed: its skin place
-      {0, 0, {}},
-      {0, 1, {160 - 24 - 5, 2, 160 - 5, 20}},  // 5 left of the right edge, centred on the line
-  };
-  for (const Case& c : cases) {
-    window.SetFixHelpButtonPositon(c.fixed);
-    cache->optionShown = c.shown;
-    window.UpdateData(1);
-    window.UpdateLayout(0);
-    window.UpdateCanvas(nullptr);
-    CMemDIBSprite* canvas = window.GetCanvas();
-    ASSERT_NE(canvas, nullptr);
-    EXPECT_EQ(box->IsVisible(), c.shown);
-    if (!c.shown) {
-      EXPECT_EQ(PixelAt(canvas, 44, 6).a, 0) << "hidden with the option";
-      continue;
-    }
-    EXPECT_TRUE(SameRect(box->GetRect(), c.place)) << Show(box->GetRect());
-    EXPECT_EQ(PixelAt(canvas, c.place.right - 2, 10).Colour(), Colour(green)) << c.fixed;
-    const int left = c.place.left + 3;
-    EXPECT_TRUE(SameRect(cache->optionRect, RECT{left, 5, left + 18, 17})) << Show(cache->optionRect);
-    RECT help{};
-    window.GetHelpBtnRect(&help);
-    EXPECT_TRUE(SameRect(help, c.place)) << Show(help);
-  }
+  // Sized to the text and the box's margins of 3: 24 x 18.
+  skinwindowtest::ExpectHelpButton(&window, box,
+                                   {{1, 1, {40, 2, 64, 20}},  // fixed: its skin place
+                                    {0, 0, {}},
+                                    {0, 1, {160 - 24 - 5, 2, 160 - 5, 20}}},  // 5 left of the right edge
+                                   cache, Colour(green), POINT{44, 6}, [&] {
+                                     window.UpdateData(1);
+                                     window.UpdateLayout(0);
+                                     window.UpdateCanvas(nullptr);
+                                     return window.GetCanvas();
+                                   });
 }
 
 }  // namespace

@@ -171,16 +171,6 @@ std::unique_ptr<CMemDIBSprite> CopyOf(CMemDIBSprite* canvas) {
   return copy;
 }
 
-CZvImageBox* AddImageBox(CZvDialogEx* parent, const WCHAR* picture, int x, int y, int w, int h) {
-  auto* box = new CZvImageBox();
-  box->SetParent(parent);
-  parent->AddChild(box);
-  box->SetLocation(x, y, 0);
-  box->SetSize(w, h);
-  box->SetStateImage(picture, 0, 0);
-  return box;
-}
-
 const Rgba kUpFrames[4] = {{200, 0, 0, 255}, {0, 200, 0, 255}, {0, 0, 200, 255}, {200, 200, 0, 255}};
 const Rgba kDownFrames[4] = {{0, 200, 200, 255}, {200, 0, 200, 255}, {100, 50, 0, 255}, {0, 50, 100, 255}};
 const Rgba kGrey{0x80, 0x80, 0x80, 255};
@@ -192,7 +182,7 @@ TEST_F(DivideWindowTest, SkinLocationDoesNotMoveWhatTheWindowsDraw) {
   divide.SetLocation(30, 30, 0);
   divide.SetSize(300, 200);
   Build();
-  AddImageBox(comp, u"dot.png", 150, 14, 6, 6)->SetSkinEngine(engine);
+  AddImageBox(comp, nullptr, u"dot.png", 150, 14, 6, 6)->SetSkinEngine(engine);
   up->SetStateImage(u"up.png", 0, 7);
   divide.SetFixPageButtonPositon(0);
   SetSampleComposition();
@@ -217,7 +207,7 @@ TEST_F(DivideWindowTest, LentPageButtonsShowTheirStatesOverTheChildren) {
   skin.AddFourFrames("down.png", 20, 20, kDownFrames);
   comp = AddWindow<CZvSkinComp>(&divide);
   cand = AddWindow<CZvSkinCand>(&divide);
-  AddImageBox(comp, u"under.png", 95, 0, 60, 22);
+  AddImageBox(comp, nullptr, u"under.png", 95, 0, 60, 22);
   up = AddButton(&divide, u"分窗口的向前翻页按钮", 100, 2);
   down = AddButton(&divide, u"分窗口的向后翻页按钮", 110, 2);  // overlaps page-up
   up->SetStateImage(u"up.png", 0, 7);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "controls/ZvButton.h"
+#include "controls/ZvSkinComp.h"
+#include "controls/ZvSkinDivideDlg.h"
 #include "controls/ZvSkinStatus.h"
 #include "controls/ZvSkinUniteDlg.h"
 #include "engine/StatusButtons.h"
@@ -134,7 +136,7 @@ class SkinStatusPicture : public defaultwindowtest::AttachedLibrary {
     xml += Control("StatusDialog", Member("Name", Attr("name", "输入法状态栏")) + statusMembers, children);
     xml += Control("UniteDialog", Member("Name", Attr("name", "同窗口的主窗体")) + uniteMembers);
     xml += Control("DivideDialog", Member("Name", Attr("name", "分窗口的主窗体")),
-                   Control("CompDialog", Member("Name", Attr("name", "输入窗"))) +
+                   Control("CompDialog", Member("Name", Attr("name", "输入窗")) + compMembers) +
                        Control("CandDialog", Member("Name", Attr("name", "候选窗"))));
     xml += "</SKIN>";
     folder.Write(skin + "skinConfig2.0.xml", Bytes(xml));
@@ -170,6 +172,7 @@ class SkinStatusPicture : public defaultwindowtest::AttachedLibrary {
   int loads = 0;
   std::string skinPath;  // of the last skin loaded
   std::string uniteMembers = Member("ZV_DIALOG_BKGROUND", Attr("ZVCS_NORMAL", "plain.png"));
+  std::string compMembers;
   CZvSkinStatus* status = nullptr;
 };
 
@@ -490,30 +493,40 @@ TEST_F(SkinStatusPicture, BarWiderThanAScreenKeepsItsFarButtonsOnThePicture) {
   EXPECT_EQ(rect.right - rect.left, kSide);
 }
 
-// A background of 1,000,000 x 1 does not make a window that wide.
+// A background of 1,000,000 x 1 does not make a window that wide: neither the united window
+// nor the divided style's composition window.
 TEST_F(SkinStatusPicture, WindowsDoNotGrowBeyondAScreen) {
   Add("wide.png", sprite_test::SolidPng(1000000, 1, kGreen));
-  uniteMembers = Member("ZV_DIALOG_BKGROUND", Attr("ZVCS_NORMAL", "wide.png"));
+  const std::string wide = Member("ZV_DIALOG_BKGROUND", Attr("ZVCS_NORMAL", "wide.png"));
+  uniteMembers = wide;
+  compMembers = wide;
   ASSERT_TRUE(Load(Size(100, 24), ""));
-  CMemDIBSprite* composition = nullptr;
-  CMemDIBSprite* candidates = nullptr;
-  CMemDIBSprite* combined = nullptr;
-  int skinOk = 0;
-  ASSERT_TRUE(OndrixSknEng_GetCompCandPreview(&composition, &candidates, &combined, &skinOk, 1, 1, 0xFFFFFFFF));
-  std::unique_ptr<CMemDIBSprite> owned[] = {std::unique_ptr<CMemDIBSprite>(composition),
-                                            std::unique_ptr<CMemDIBSprite>(candidates),
-                                            std::unique_ptr<CMemDIBSprite>(combined)};
-  CZvDialogEx* unite = engine->GetUniteDlg();
-  ASSERT_NE(unite, nullptr);
-  EXPECT_EQ(unite->GetWindowWidth(), CZvDialogEx::kMaxWindowSide);
-  EXPECT_EQ(unite->GetWidth(), CZvDialogEx::kMaxWindowSide);
-  ASSERT_NE(unite->GetCanvas(), nullptr);
-  EXPECT_EQ(unite->GetCanvas()->GetWidth(), CZvDialogEx::kMaxWindowSide);
-  for (const auto& picture : owned) {
-    if (picture) {
-      EXPECT_LE(picture->GetWidth(), CZvDialogEx::kMaxWindowSide);
+  for (int style : {0, 1}) {
+    OndrixSknEng_SetDisplayStyle(style, 0);
+    CMemDIBSprite* composition = nullptr;
+    CMemDIBSprite* candidates = nullptr;
+    CMemDIBSprite* combined = nullptr;
+    int skinOk = 0;
+    ASSERT_TRUE(OndrixSknEng_GetCompCandPreview(&composition, &candidates, &combined, &skinOk, 1, 1, 0xFFFFFFFF));
+    std::unique_ptr<CMemDIBSprite> owned[] = {std::unique_ptr<CMemDIBSprite>(composition),
+                                              std::unique_ptr<CMemDIBSprite>(candidates),
+                                              std::unique_ptr<CMemDIBSprite>(combined)};
+    CZvDialogEx* window = style == 0 ? static_cast<CZvDialogEx*>(engine->GetUniteDlg())
+                                     : static_cast<CZvDialogEx*>(engine->GetDivideDlg()->GetComp());
+    ASSERT_NE(window, nullptr) << style;
+    // The picture itself is beyond what a skin picture may be, so it is dropped; whichever limit
+    // acts first, the window, its control size and its canvas stay within a screen.
+    EXPECT_LE(window->GetWindowWidth(), CZvDialogEx::kMaxWindowSide) << style;
+    EXPECT_EQ(window->GetWidth(), window->GetWindowWidth()) << style;
+    ASSERT_NE(window->GetCanvas(), nullptr) << style;
+    EXPECT_EQ(window->GetCanvas()->GetWidth(), window->GetWindowWidth()) << style;
+    for (const auto& picture : owned) {
+      if (picture) {
+        EXPECT_LE(picture->GetWidth(), CZvDialogEx::kMaxWindowSide) << style;
+      }
     }
   }
+  OndrixSknEng_SetDisplayStyle(0, 0);
 }
 
 }  // namespace

@@ -205,8 +205,8 @@ TEST(SkinWindowBase, WindowSizeIsLimitedToWhatAScreenShows) {
   }
 }
 
-// The windows of one desktop, wherever they lie in its tree, share twice a 4K screen's area;
-// a window that shrinks or leaves the tree gives the others room again.
+// The windows of one desktop, wherever they lie in its tree, share one 4K screen's area
+// (8294400 pixels); a window that shrinks or leaves the tree gives the others room again.
 TEST(SkinWindowBase, WindowsOfOneSkinShareOneBudget) {
   CZvDesktop desktop;
   auto add = [](CZvCtrlBase* parent, CZvCtrlBase* child) {
@@ -221,26 +221,26 @@ TEST(SkinWindowBase, WindowsOfOneSkinShareOneBudget) {
   auto* deep = static_cast<CZvDialogEx*>(add(plain, new CZvDialogEx()));
   struct Step {
     CZvDialogEx* window;
-    int height;  // of 8192 x 8192 asked
+    int height;  // of 4096 x 1000 asked
   } steps[] = {
-      {inner, 1012}, {deep, 1012},
-      {first, 1},   // 2 x 3840 x 2160 - 2 x 8192 x 1012 = 8192 pixels are left
+      {inner, 1000}, {deep, 1000},
+      {first, 25},  // 8294400 - 2 x 4096 x 1000 = 4096 x 25
       {second, 0},  // none
-      {first, 1},   // its own area does not count against it
+      {first, 25},  // its own area does not count against it
   };
   for (const Step& step : steps) {
-    step.window->SetSize(8192, 8192);
-    EXPECT_EQ(step.window->GetWindowWidth(), 8192);
+    step.window->SetSize(4096, 1000);
+    EXPECT_EQ(step.window->GetWindowWidth(), 4096);
     EXPECT_EQ(step.window->GetWindowHeight(), step.height);
     EXPECT_EQ(step.window->GetHeight(), step.height);
   }
   inner->SetSize(100, 20);
-  second->SetSize(8192, 8192);
-  // 2 x 3840 x 2160 - (8192 x 1012 + 8192 x 1 + 100 x 20) = 8192 x 1011.7 pixels
-  EXPECT_EQ(second->GetWindowHeight(), 1011);
+  second->SetSize(4096, 1000);
+  // 8294400 - (4096 x 1000 + 4096 x 25 + 100 x 20) = 4096 x 999.5
+  EXPECT_EQ(second->GetWindowHeight(), 999);
   first->RemoveChild(plain);
-  first->SetSize(8192, 8192);
-  EXPECT_EQ(first->GetWindowHeight(), 1012);
+  first->SetSize(4096, 1000);
+  EXPECT_EQ(first->GetWindowHeight(), 1000);
   desktop.RemoveAllChildren();
 }
 

@@ -11,6 +11,7 @@
 
 #include "controls/ZvButton.h"
 #include "controls/ZvDialogEx.h"
+#include "controls/ZvImageBox.h"
 #include "engine/EngDataCache2.h"
 #include "engine/SkinEngGlobal.h"
 #include "engine/SkinEngine2.h"
@@ -69,6 +70,19 @@ class SkinWindowTest : public defaultwindowtest::AttachedLibrary {
     button->SetLocation(x, y, 0);
     button->SetSize(w, h);
     return button;
+  }
+
+  // An image box child named name (none: unnamed) at (x, y) sized w x h, showing picture.
+  static CZvImageBox* AddImageBox(CZvDialogEx* parent, const WCHAR* name, const WCHAR* picture, int x, int y, int w,
+                                  int h) {
+    auto* box = new CZvImageBox();
+    box->SetParent(parent);
+    parent->AddChild(box);
+    if (name != nullptr) box->SetName(name);
+    box->SetLocation(x, y, 0);
+    box->SetSize(w, h);
+    box->SetStateImage(picture, 0, 0);
+    return box;
   }
 
   // Adds child to parent as the control XML does (linked, then added).
@@ -187,6 +201,42 @@ inline void ExpectTip(CMemDIBSprite* canvas, int left, int top, const TipCase& c
     EXPECT_EQ(underline.Colour(), colour) << which;
   }
   EXPECT_EQ(PixelAt(canvas, left + 5, top + 1).a, 0) << "the gap above the underline stays clear";
+}
+
+// A help-button case: the window's FixHelpButtonPositon, the option-shown flag, and the place
+// the button takes while shown.
+struct HelpButtonCase {
+  int fixed, shown;
+  RECT place;
+};
+
+// Draws the window for each case (draw lays it out and draws it) and checks its help button, a
+// box whose picture is colour: hidden with the option (hiddenProbe transparent), else at its
+// place, drawn there, with the option text 3 inside it.
+template <typename DrawFn>
+void ExpectHelpButton(CZvDialogEx* window, CZvCtrlBase* box, const std::vector<HelpButtonCase>& cases,
+                      CEngDataCache2* cache, COLORREF colour, POINT hiddenProbe, DrawFn draw) {
+  for (const HelpButtonCase& c : cases) {
+    window->SetFixHelpButtonPositon(c.fixed);
+    cache->optionShown = c.shown;
+    CMemDIBSprite* canvas = draw();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(box->IsVisible(), c.shown);
+    if (!c.shown) {
+      EXPECT_EQ(PixelAt(canvas, hiddenProbe.x, hiddenProbe.y).a, 0) << "hidden with the option";
+      continue;
+    }
+    const RECT& r = box->GetRect();
+    EXPECT_TRUE(r.left == c.place.left && r.top == c.place.top && r.right == c.place.right &&
+                r.bottom == c.place.bottom)
+        << "fixed " << c.fixed << " at " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    EXPECT_EQ(PixelAt(canvas, c.place.right - 2, c.place.top + 8).Colour(), colour) << "fixed " << c.fixed;
+    EXPECT_EQ(cache->optionRect.left, c.place.left + 3) << "fixed " << c.fixed;
+    EXPECT_EQ(cache->optionRect.top, c.place.top + 3) << "fixed " << c.fixed;
+    RECT help{};
+    window->GetHelpBtnRect(&help);
+    EXPECT_TRUE(help.left == r.left && help.top == r.top && help.right == r.right && help.bottom == r.bottom);
+  }
 }
 
 inline bool SameRect(const RECT& a, const RECT& b) {

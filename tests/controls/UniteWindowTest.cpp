@@ -156,18 +156,6 @@ using sprite_test::Rgba;
 const Rgba kGrey{0x80, 0x80, 0x80, 255};
 constexpr COLORREF kGreyColour = 0x808080;
 
-CZvImageBox* AddNamedImageBox(CZvDialogEx* parent, const WCHAR* name, const WCHAR* picture, int x, int y, int w,
-                              int h) {
-  auto* box = new CZvImageBox();
-  box->SetParent(parent);
-  parent->AddChild(box);
-  box->SetName(name);
-  box->SetLocation(x, y, 0);
-  box->SetSize(w, h);
-  box->SetStateImage(picture, 0, 0);
-  return box;
-}
-
 CMemDIBSprite* Draw(CZvSkinUniteDlg* unite) {
   unite->SetUpdateFlags(1, 1, 1);
   unite->UpdateData(1);
@@ -179,7 +167,7 @@ TEST_F(UniteWindowTest, DividerSpansTheWindowBetweenItsMarginsOnThePartBorder) {
   const Rgba dark{0x20, 0x20, 0x20, 255};
   const Rgba halves[4] = {kGrey, kGrey, dark, dark};
   skin.AddFourFrames("divider.png", 1, 4, halves);  // 4 x 4: grey on the left, dark on the right
-  auto* divider = AddNamedImageBox(&unite, u"同窗口的分割线", u"divider.png", 0, 0, 1, 1);
+  auto* divider = AddImageBox(&unite, u"同窗口的分割线", u"divider.png", 0, 0, 1, 1);
   Bind();
   SetSampleComposition();
   struct Case {
@@ -215,8 +203,8 @@ TEST_F(UniteWindowTest, DividerSpansTheWindowBetweenItsMarginsOnThePartBorder) {
 TEST_F(UniteWindowTest, PageButtonsOfAnyKindFollowTheComposition) {
   skinwindowtest::SkinFolder skin(global);
   skin.AddSolid("page.png", 10, 10, kGrey);
-  auto* up = AddNamedImageBox(&unite, u"同窗口的向前翻页按钮", u"page.png", 120, 0, 10, 10);
-  auto* down = AddNamedImageBox(&unite, u"同窗口的向后翻页按钮", u"page.png", 140, 0, 10, 10);
+  auto* up = AddImageBox(&unite, u"同窗口的向前翻页按钮", u"page.png", 120, 0, 10, 10);
+  auto* down = AddImageBox(&unite, u"同窗口的向后翻页按钮", u"page.png", 140, 0, 10, 10);
   Bind();
   unite.SetFixPageButtonPositon(0);
   ASSERT_EQ(unite.GetPageUp(), up);
@@ -390,6 +378,50 @@ TEST_F(UniteWindowTest, ChildrenAtExtremePlacesStillLayOut) {
       ASSERT_NE(Draw(&window), nullptr);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UniteWindowTest, HelpButtonOfAnyKindKeepsItsSkinXAndFollowsTheOption) {
+  skinwindowtest::SkinFolder skin(global);
+  skin.AddSolid("help.png", 10, 10, kGrey);
+  auto* help = AddImageBox(&unite, u"同窗口的帮助按钮", u"help.png", 40, 20, 10, 10);
+  Bind();  // small font 9 points: "opt" 18 x 12
+  ASSERT_EQ(unite.GetHelpButton(), help);
+  SetComposition({{0, u"ab"}}, 2);
+  cache->optionText = CopyOwnedText(u"opt");
+  // Sized to the text and the box's margins of 3: 24 x 18.
+  skinwindowtest::ExpectHelpButton(&unite, help,
+                                   {{1, 1, {40, 20, 64, 38}},  // fixed: its skin place
+                                    {0, 0, {}},
+                                    {0, 1, {40, 2, 64, 20}}},  // its skin x, centred on the caret rows 3..19
+                                   cache, kGreyColour, POINT{45, 25}, [&] { return Draw(&unite); });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UniteWindowTest, PartCopiesHoldTheirRowsOfTheCanvas) {
+  Bind();
+  SetSampleComposition();
+  SetCands({{u"ab"}});
+  CMemDIBSprite* canvas = Draw(&unite);
+  ASSERT_NE(canvas, nullptr);
+  const int split = unite.GetCompPartHeight();  // 16 + 3
+  ASSERT_EQ(split, 19);
+  CMemDIBSprite* top = unite.GetCompSprite(0);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->GetHeight(), split);
+  EXPECT_EQ(PixelAt(top, 4, 3).Colour(), 0x00FF00u);  // "Havrel": chinese_color
+  CMemDIBSprite* bottom = unite.GetCandSprite(0);
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_EQ(bottom->GetHeight(), unite.GetWindowHeight() - split);
+  EXPECT_EQ(cache->candItems[0]->textRect.top, split);
+  EXPECT_EQ(PixelAt(bottom, 4, 0).Colour(), 0x102030u);  // the candidate's first row
+  EXPECT_EQ(PixelAt(bottom, 4, 0).a, 255);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // indexed, built and freed on a small stack; documents over the size, nesting, attribute or
 // control limits are refused whole with a skin-check message.
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <string>
 #include <vector>
@@ -65,9 +66,13 @@ TEST(XmlLimits, DeepestAcceptedDocumentIsBuiltOnASmallStack) {
   EXPECT_EQ(built, kLevels);
   EXPECT_EQ(innermost, u"d" + Utf8ToUtf16(std::to_string(kLevels)));
 
-  // One level more is refused before it is parsed.
+  // One level more is refused, although it is well-formed.
+  const std::string deeper = NestedDialogs(kLevels, extra + 1);
+  TiXmlDocument parsed;
+  parsed.Parse(deeper.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  EXPECT_FALSE(parsed.Error());
   CZvCtrlXmlMgr manager;
-  manager.LoadDialogXmlDataToBuf(NestedDialogs(kLevels, extra + 1).c_str());
+  manager.LoadDialogXmlDataToBuf(deeper.c_str());
   EXPECT_EQ(manager.GetDocumentCount(), 0u);
   EXPECT_FALSE(manager.HasDialog(u"d1"));
 }
@@ -86,7 +91,7 @@ std::string WithAttributes(int count) {
 }
 
 TEST(XmlLimits, DocumentsOverALimitAreRefusedWhole) {
-  constexpr int kControls = kMaxDocumentControls;
+  constexpr int kControls = kMaxSkinControls;
   const char16_t* const kTooManyControls = u"控件数超过上限{2048}个";
   struct Case {
     const char* what;
@@ -121,12 +126,45 @@ TEST(XmlLimits, DocumentsOverALimitAreRefusedWhole) {
   }
 }
 
+// The size and control limits hold for the kept documents together: a second document that
+// fits alone is refused when it would bring the skin over either.
+TEST(XmlLimits, SizeAndControlsAreLimitedForTheDocumentsTogether) {
+  const std::string half = std::string(kMaxXmlBytes / 2, ' ');
+  struct Case {
+    const char* what;
+    std::string first, second;
+    const char16_t* message;  // null: both are kept
+  } cases[] = {
+      {"controls that fit together", Buttons(kMaxSkinControls / 2 - 1), Buttons(kMaxSkinControls / 2 - 1), nullptr},
+      {"controls over the limit together", Buttons(kMaxSkinControls / 2), Buttons(kMaxSkinControls / 2 - 1),
+       u"控件数超过上限{2048}个"},
+      {"bytes that fit together", half.substr(1000), half.substr(1000), nullptr},
+      {"bytes over the limit together", half, half, u"文档大小超过上限{1048576}字节"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CZvCtrlXmlMgr manager;
+    manager.LoadDialogXmlDataToBuf(("<SKIN>" + Named("Dialog", "first", c.first) + "</SKIN>").c_str());
+    manager.LoadDialogXmlDataToBuf(("<SKIN>" + Named("Dialog", "second", c.second) + "</SKIN>").c_str());
+    EXPECT_EQ(manager.HasDialog(u"first"), 1);
+    EXPECT_EQ(manager.HasDialog(u"second"), c.message ? 0 : 1);
+    ASSERT_EQ(manager.GetCheckMessages().size(), c.message ? 1u : 0u);
+    if (c.message) {
+      EXPECT_EQ(manager.GetCheckMessages().front()->text, c.message);
+    }
+    // Clearing gives the whole allowance back.
+    manager.Clear();
+    manager.LoadDialogXmlDataToBuf(("<SKIN>" + Named("Dialog", "second", c.second) + "</SKIN>").c_str());
+    EXPECT_EQ(manager.HasDialog(u"second"), 1);
+  }
+}
+
 // A refused document leaves those before it; a document that merely does not parse gives no
 // message; Clear and Reset drop the messages.
 TEST(XmlLimits, RefusalsLeaveTheOtherDocuments) {
   CZvCtrlXmlMgr manager;
   manager.LoadDialogXmlDataToBuf(("<SKIN>" + Named("Dialog", "kept") + "</SKIN>").c_str());
-  manager.LoadDialogXmlDataToBuf(("<SKIN>" + Named("Dialog", "refused", Buttons(kMaxDocumentControls)) + "</SKIN>").c_str());
+  manager.LoadDialogXmlDataToBuf(("<SKIN>" + Named("Dialog", "refused", Buttons(kMaxSkinControls)) + "</SKIN>").c_str());
   manager.LoadDialogXmlDataToBuf("<SKIN><CONTROL class=\"Dialog\">");
   EXPECT_EQ(manager.GetDocumentCount(), 1u);
   EXPECT_EQ(manager.HasDialog(u"kept"), 1);
@@ -134,7 +172,7 @@ TEST(XmlLimits, RefusalsLeaveTheOtherDocuments) {
   EXPECT_EQ(manager.GetCheckMessages().size(), 1u);
   manager.Clear();
   EXPECT_TRUE(manager.GetCheckMessages().empty());
-  manager.LoadDialogXmlDataToBuf(("<SKIN>" + Named("Dialog", "refused", Buttons(kMaxDocumentControls)) + "</SKIN>").c_str());
+  manager.LoadDialogXmlDataToBuf(("<SKIN>" + Named("Dialog", "refused", Buttons(kMaxSkinControls)) + "</SKIN>").c_str());
   EXPECT_EQ(manager.GetCheckMessages().size(), 1u);
   manager.Reset(nullptr);
   EXPECT_TRUE(manager.GetCheckMessages().empty());

@@ -187,6 +187,51 @@ TEST_F(DefaultWindowStatus, ButtonStatesFollowTheDataCache) {
   }
 }
 
+TEST_F(DefaultWindowStatus, MinimiseAndMenuDrawTheirFramesInTheirColumn) {
+  // Shown with the Chinese-mode group: minimise at (48, 3), menu below it at (48, 13), frames of
+  // 15 x 10 with alpha over the background. Where a frame is opaque its colour is the picture's.
+  struct Case {
+    int button;
+    int resource;
+    int enabled;
+    int hover;
+    int pressed;
+    int state;
+  };
+  const Case cases[] = {{14, 8818, 1, 16, 16, 0}, {14, 8818, 1, 14, 16, 1}, {15, 8819, 1, 16, 15, 2},
+                        {15, 8819, 0, 15, 15, 3}};
+  HMODULE module = GetBuiltinResourceTable();
+  for (const Case& c : cases) {
+    global->UpdateStatusButtonFlags({0, 14, 15});
+    for (int id : {0, 14, 15}) engine->SetStatusButtonState(id, 1, 1);
+    engine->SetStatusButtonState(c.button, c.enabled, 1);
+    cache->hoverButton = c.hover;
+    cache->pressedButton = c.pressed;
+    Redraw();
+    const StateImageSet& set = status->GetButton(c.button);
+    ASSERT_EQ(set.state, c.state);
+    EXPECT_EQ(set.position.left, 48);
+    EXPECT_EQ(set.position.top, c.button == 14 ? 3 : 13);
+    CxImageEx strip;
+    ASSERT_TRUE(strip.LoadFromResource(module, FindResource(module, c.resource, "PNG"), kImageFormatPng));
+    CMemDIBSprite* canvas = status->GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    int opaque = 0;
+    int mismatches = 0;
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 15; ++x) {
+        const ImageColor e = strip.GetPixelColor(15 * c.state + x, 9 - y, true);
+        if (e.extra != 255) continue;
+        ++opaque;
+        const defaultwindowtest::Pixel a = PixelAt(canvas, 48 + x, set.position.top + y);
+        mismatches += a.b != e.blue || a.g != e.green || a.r != e.red || a.a != 255;
+      }
+    }
+    EXPECT_GT(opaque, 0) << c.resource << " frame " << c.state;
+    EXPECT_EQ(mismatches, 0) << c.button << " state " << c.state;
+  }
+}
+
 TEST_F(DefaultWindowStatus, PlacementKeepsTheBarInsideTheWorkArea) {
   ShowSampleButtons();
   cache->statusPos = POINT{100000, 100000};

@@ -1,6 +1,7 @@
 // Skins whose XML documents are over a limit, through the exports: each load falls back to the
 // built-in skin, whose preview is drawn and reported as such, and the refusal is left as a
-// skin-check message of the control XML manager.
+// skin-check message of the control XML manager. The deepest skin the limits allow is loaded and
+// drawn on a small stack.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "platform/WinString.h"
 #include "storage/XmlDepthGuard.h"
 #include "tests/defaultskin/DefaultWindowTestFixture.h"
+#include "tests/storage/SmallStack.h"
 
 namespace {
 
@@ -103,7 +105,7 @@ TEST_F(HostileSkin, DocumentsOverALimitFallBackToTheBuiltInSkin) {
     std::string dialogs;
     const char16_t* message;  // of the control XML manager; null for none
   } cases[] = {
-      {"too many controls", kInfo, "<SKIN>" + Dialogs(Repeat(button, kMaxDocumentControls - 4)) + "</SKIN>",
+      {"too many controls", kInfo, "<SKIN>" + Dialogs(Repeat(button, kMaxSkinControls - 4)) + "</SKIN>",
        kTooManyControls},
       {"nesting hidden behind an instruction", kInfo, "<SKIN>" + Dialogs() + hidden + "</SKIN>",
        u"元素嵌套超过上限{256}层"},
@@ -130,10 +132,38 @@ TEST_F(HostileSkin, DocumentsOverALimitFallBackToTheBuiltInSkin) {
 
   // The most controls a skin may have are drawn.
   Picture preview;
-  EXPECT_EQ(LoadAndPreview(kInfo, "<SKIN>" + Dialogs(Repeat(button, kMaxDocumentControls - 5)) + "</SKIN>", &preview),
+  EXPECT_EQ(LoadAndPreview(kInfo, "<SKIN>" + Dialogs(Repeat(button, kMaxSkinControls - 5)) + "</SKIN>", &preview),
             1);
   EXPECT_EQ(global->GetSkinKind(), 1);
   EXPECT_TRUE(global->GetCtrlXmlMgr()->GetCheckMessages().empty());
+}
+
+// A chain of dialogs in the status, united and composition windows, as deep as the nesting limit
+// allows, each with a name and a size; the innermost of each chain an image box with its
+// background named.
+TEST_F(HostileSkin, DeepestSkinIsDrawnOnASmallStack) {
+  constexpr int kChain = 123;
+  const std::string innermost =
+      "<CONTROL class=\"ImageBox\"><CTRL_PROPE><MEMBER name=\"ZV_IMAGEBOX_BKGROUND\">"
+      "<ATTRIBUTE name=\"ZVCS_NORMAL\" value=\"none.png\"><x/></ATTRIBUTE></MEMBER></CTRL_PROPE></CONTROL>";
+  std::string chain = innermost;
+  for (int i = kChain; i >= 1; --i) chain = Dialog("Dialog", "c" + std::to_string(i), chain);
+  const std::string dialogs = "<SKIN>" + Dialog("StatusDialog", "输入法状态栏", chain) +
+                              Dialog("UniteDialog", "同窗口的主窗体", chain) +
+                              Dialog("DivideDialog", "分窗口的主窗体",
+                                     Dialog("CompDialog", "输入窗", chain) + Dialog("CandDialog", "候选窗")) +
+                              "</SKIN>";
+  ASSERT_EQ(MeasureXmlText(dialogs.c_str()).depth, kMaxXmlDepth);  // in the composition window
+  int skinOk[2] = {-1, -1};
+  ASSERT_TRUE(storagetest::RunOnSmallStack([&] {
+    for (int style = 0; style < 2; ++style) {
+      OndrixSknEng_SetDisplayStyle(style, 0);
+      Picture preview;
+      skinOk[style] = LoadAndPreview(kInfo, dialogs, &preview);
+    }
+  }));
+  EXPECT_EQ(skinOk[0], 1);
+  EXPECT_EQ(skinOk[1], 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <functional>
+#include <string>
 
 #include "graphics/MemDIBSprite.h"
 #include "graphics/StretchSettings.h"
@@ -567,5 +568,26 @@ TEST(ImageDrawPipeline, SmoothedPartsOfAnyWidthGiveTheSamePixels) {
     for (int y = 0; y < 5; ++y) {
       for (int x = 0; x < 8192; x += 7) ASSERT_EQ(narrow.at(x, y), wide.at(x, y)) << x << "," << y << " " << alphaPlane;
     }
+  }
+}
+
+TEST(ImageDrawNineGrid, ExampleStatusBarKeepsItsOnePixelBorders) {
+  // The example skin's status bar background (48 x 28, margins 28, 6, 8, 6) drawn smoothed at
+  // the bar's 202 x 28: its one-pixel teal top and bottom lines lie in rows drawn at their own
+  // height, so across the stretched middle they stay exactly teal (46, 138, 143), the row
+  // inside them exactly (250, 250, 248) (red, green, blue).
+  const testsupport::Bytes bytes =
+      testsupport::ReadFileBytes(std::string(SKNENG_SOURCE_DIR) + "/examples/example-skin/status_bg.png");
+  CxImageSprite sprite;
+  ASSERT_TRUE(sprite.Load(u"status_bg.png", bytes.data(), static_cast<DWORD>(bytes.size()), kImageFormatPng,
+                          ColorAdjust{}));
+  const RECT source{0, 0, 48, 28};
+  const StretchSettings stretch{STRETCH_MODE_STRETCH, 28, 6, 8, 6};
+  Canvas c(202, 28);
+  CMemDIBSprite::DrawAlpahRect(&c.sprite, &sprite, RECT{0, 0, 202, 28}, &source, &stretch, TRUE, FALSE);
+  for (int x = 28; x < 194; ++x) {
+    ASSERT_EQ(c.at(x, 0), (Pixel{143, 138, 46, 255})) << x;
+    ASSERT_EQ(c.at(x, 27), (Pixel{143, 138, 46, 255})) << x;
+    ASSERT_EQ(c.at(x, 1), (Pixel{248, 250, 250, 255})) << x;
   }
 }
