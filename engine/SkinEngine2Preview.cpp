@@ -2,6 +2,7 @@
 // and their canvases copied into new pictures for the caller.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "controls/ZvSkinDivideDlg.h"
@@ -115,8 +116,13 @@ CMemDIBSprite* CSkinEngine2::ComposeCompCandCanvas() {
   if (comp) GetCompRect(&compRect);
   RECT candRect{0, 0, 0, 0};
   if (cand) GetCandRect(&candRect);
-  composedCanvas_.reset();
-  composedCanvas_ = ComposeCompCand(comp, compRect, cand, candRect, united);
+  if (!comp && !cand) {
+    composedCanvas_.reset();
+    return nullptr;
+  }
+  // Kept between compositions: made again only when the union's size changes.
+  if (!composedCanvas_) composedCanvas_ = std::make_unique<CMemDIBSprite>();
+  ComposeCompCandInto(composedCanvas_.get(), comp, compRect, cand, candRect, united);
   return composedCanvas_.get();
 }
 
@@ -150,10 +156,17 @@ BOOL CSkinEngine2::GetCompCandPreview(CMemDIBSprite** composition, CMemDIBSprite
   if (useSample) SetSampleCompCand(kCompCandPreviewCandidates);
   UpdateCompCand();
   CMemDIBSprite* sources[] = {GetCompCanvas(), GetCandCanvas(), ComposeCompCandCanvas()};
+  // In the united style without a candidate canvas the composed canvas is a 1:1 copy of the
+  // composition canvas: the combined picture is the composition picture once more.
+  const bool combinedIsComposition = global_ && global_->GetDisplayStyle() == DISPLAY_STYLE_UNITE &&
+                                     sources[0] && !sources[1] && sources[2] &&
+                                     sources[2]->GetWidth() == sources[0]->GetWidth() &&
+                                     sources[2]->GetHeight() == sources[0]->GetHeight();
   BOOL made = 0;
   for (int i = 0; i < 3; ++i) {
     if (!outs[i]) continue;
-    *outs[i] = CopyOverBackground(sources[i], background).release();
+    const bool duplicate = i == 2 && combinedIsComposition && outs[0] && *outs[0];
+    *outs[i] = duplicate ? DuplicatePicture(*outs[0]).release() : CopyOverBackground(sources[i], background).release();
     if (*outs[i]) made = 1;
   }
   if (skinOk) *skinOk = global_ && !global_->IsFellBack() ? 1 : 0;
