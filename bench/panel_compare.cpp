@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "graphics/MemDIBSprite.h"
+#include "platform/Gdi.h"
 
 namespace {
 
@@ -38,8 +39,18 @@ using Clock = std::chrono::steady_clock;
 
 #include "bench/panel_reference.h"
 
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+// Canvases: the graphics layer's bitmap sections, wrapped at link time.
+extern "C" HBITMAP __real__Z16CreateDIBSectionP5GdiDCPK10BITMAPINFOjPPvS4_j(HDC, const BITMAPINFO*, UINT, void**,
+                                                                              void*, DWORD);
+extern "C" HBITMAP __wrap__Z16CreateDIBSectionP5GdiDCPK10BITMAPINFOjPPvS4_j(HDC dc, const BITMAPINFO* info,
+                                                                              UINT usage, void** bits,
+                                                                              void* section, DWORD offset) {
   panel::g_canvasAllocations.fetch_add(1, std::memory_order_relaxed);
+  return __real__Z16CreateDIBSectionP5GdiDCPK10BITMAPINFOjPPvS4_j(dc, info, usage, bits, section, offset);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  panel::g_blockAllocations.fetch_add(1, std::memory_order_relaxed);
   return std::malloc(size ? size : 1);
 }
 void operator delete[](void* p) noexcept { std::free(p); }

@@ -34,9 +34,11 @@ extern char** environ;
 
 namespace panel {
 
-// Canvas pixel blocks allocated since the program started: the including program counts its
-// operator new[] (nothrow), which the drawing layer uses for canvas pixels and scratch planes.
+// Canvases and scratch blocks allocated since the program started: the including program
+// counts the graphics layer's bitmap sections and its operator new[] (nothrow), which canvas
+// pixels and the drawing layer's scratch blocks use.
 inline std::atomic<long> g_canvasAllocations{0};
+inline std::atomic<long> g_blockAllocations{0};
 
 const std::string kSourceDir = SKNENG_SOURCE_DIR;
 
@@ -253,15 +255,18 @@ class LoadedLibrary {
   int Width() const { return width_; }
   int Height() const { return height_; }
 
-  static void ForcedRedraw() {
+  // The number of pictures handed out.
+  static int ForcedRedraw() {
     CMemDIBSprite* composition = nullptr;
     CMemDIBSprite* candidates = nullptr;
     CMemDIBSprite* combined = nullptr;
     int skinOk = 0;
     OndrixSknEng_GetCompCandPreview(&composition, &candidates, &combined, &skinOk, 1, 1, 0xFFFFFFFF);
+    const int made = (composition != nullptr) + (candidates != nullptr) + (combined != nullptr);
     delete composition;
     delete candidates;
     delete combined;
+    return made;
   }
 
   // The style changed since the last preview, so every window lays out and draws again; the
@@ -301,17 +306,21 @@ inline std::string SizeText(const PanelScene& scene) {
   return std::to_string(scene.library->Width()) + "x" + std::to_string(scene.library->Height());
 }
 
-// Canvas-sized blocks allocated by a warm forced redraw of each skin's united window.
+// Canvases and other pixel blocks allocated by a warm forced redraw of each skin's united
+// window, beside the pictures handed out (new ones, owned by the caller).
 inline void PrintCanvasAllocations(const std::vector<PanelSkin>& skins) {
   for (const PanelSkin& skin : skins) {
     LoadedLibrary library(skin.path);
-    LoadedLibrary::ForcedRedraw();
-    const long before = g_canvasAllocations.load();
+    const int handedOut = LoadedLibrary::ForcedRedraw();
+    const long canvases = g_canvasAllocations.load();
+    const long blocks = g_blockAllocations.load();
     const int calls = 100;
     for (int i = 0; i < calls; ++i) LoadedLibrary::ForcedRedraw();
-    const double each = double(g_canvasAllocations.load() - before) / calls;
-    std::printf("panel  %-34s canvas allocations per warm forced redraw: %.1f (3 are the pictures handed out)\n",
-                skin.name.c_str(), each);
+    const double canvasEach = double(g_canvasAllocations.load() - canvases) / calls - handedOut;
+    const double blockEach = double(g_blockAllocations.load() - blocks) / calls - handedOut - canvasEach;
+    std::printf("panel  %-20s warm forced redraw: %d pictures handed out; %.1f other canvases and %.1f scratch "
+                "blocks allocated\n",
+                skin.name.c_str(), handedOut, canvasEach, blockEach);
   }
 }
 
