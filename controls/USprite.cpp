@@ -70,13 +70,21 @@ void CUSprite::Reset() {
   wanted_ = UKeypadFont();
   current_ = UKeypadFont();
   ClearLayout();
+  layoutPending_ = false;
 }
 
 void CUSprite::SetFontSize(int size) {
   wanted_.face = u"宋体";
   wanted_.size = size;
   wanted_.weight = 400;
-  UpdateLayout();
+  layoutPending_ = true;
+}
+
+const CUSprite& CUSprite::Measured() const {
+  // Measuring is the deferred part of SetFontSize, which only non-const callers reach; the
+  // keypad object itself is never const.
+  if (layoutPending_) const_cast<CUSprite*>(this)->UpdateLayout();
+  return *this;
 }
 
 void CUSprite::MeasureLabels(HDC dc) {
@@ -96,6 +104,7 @@ void CUSprite::MeasureLabels(HDC dc) {
 }
 
 void CUSprite::UpdateLayout() {
+  layoutPending_ = false;
   const bool same = wanted_ == current_;
   if (same && canvas_) return;
   DeleteFont();
@@ -109,6 +118,7 @@ void CUSprite::UpdateLayout() {
 }
 
 CMemDIBSprite* CUSprite::Render(int y, CMemDIBSprite* background, int x) {
+  Measured();
   canvas_.reset();
   if (width_ == 0 || height_ == 0) return nullptr;
   auto canvas = std::make_unique<CMemDIBSprite>();
@@ -149,6 +159,7 @@ void CUSprite::DrawBorders() {
 }
 
 int CUSprite::HitTestKey(int x, int y) const {
+  Measured();
   for (int i = 0; i < kKeyCount; ++i) {
     const RECT& key = keyRects_[i];
     if (x >= key.left && x < key.right + 1 && y >= key.top && y < key.bottom) return i;
@@ -157,6 +168,7 @@ int CUSprite::HitTestKey(int x, int y) const {
 }
 
 int CUSprite::GetKeyRect(int key, RECT* out) const {
+  Measured();
   if (key >= 0 && key < kKeyCount && out) *out = keyRects_[key];
   return 1;
 }

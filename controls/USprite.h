@@ -35,8 +35,9 @@ class CUSprite {
 
   // Drops the picture and the font; both records return to their defaults, the layout to zero.
   void Reset();
-  // The wanted record's face becomes "宋体", its size the given size, its weight 400; then the
-  // layout is rebuilt when needed.
+  // The wanted record's face becomes "宋体", its size the given size, its weight 400; the layout
+  // is rebuilt when needed on the next draw or measure (so that making a keypad measures no
+  // text).
   void SetFontSize(int size);
   // Rebuilds font, label sizes, key rectangles and size when the wanted record differs from
   // the current one or no picture exists.
@@ -52,17 +53,20 @@ class CUSprite {
   // Draws the outer border, the separators and the rounded corners into the picture.
   void DrawBorders();
 
-  int GetWidth() const { return width_; }
-  int GetHeight() const { return height_; }
+  // The measures below first apply a font size set since the last measure.
+  int GetWidth() const { return Measured().width_; }
+  int GetHeight() const { return Measured().height_; }
   // The candidate-font setters write the wanted record's colours directly.
   UKeypadFont& GetWantedFont() { return wanted_; }
-  const UKeypadFont& GetCurrentFont() const { return current_; }
-  HFONT GetFont() const { return font_; }
+  const UKeypadFont& GetCurrentFont() const { return Measured().current_; }
+  HFONT GetFont() const { return Measured().font_; }
   // The last rendered picture (null before the first Render and after a rebuild).
-  CMemDIBSprite* GetCanvas() const { return canvas_.get(); }
-  const SIZE& GetLabelSize(int key) const { return labelSizes_[key]; }
+  CMemDIBSprite* GetCanvas() const { return Measured().canvas_.get(); }
+  const SIZE& GetLabelSize(int key) const { return Measured().labelSizes_[key]; }
 
  private:
+  // The keypad with a pending font size applied.
+  const CUSprite& Measured() const;
   void ClearLayout();
   void DeleteFont();
   void MeasureLabels(HDC dc);
@@ -76,4 +80,5 @@ class CUSprite {
   std::unique_ptr<CMemDIBSprite> canvas_;
   int width_ = 0;
   int height_ = 0;
+  bool layoutPending_ = false;  // SetFontSize ran since the last UpdateLayout
 };

@@ -261,8 +261,8 @@ void CZvDialogEx::CentreLoneItem(CZvDialogEx* window, int left, int right) {
   const int labels = cache->labelsShown;
   const int itemLeft = labels ? lone->labelRect.left : lone->textRect.left;
   const int w = lone->textRect.right - itemLeft;
-  const int d = std::max((right - left - w) / 2, 0);
-  const int dx = left + d - itemLeft;
-  if (labels) MoveBy(&lone->labelRect, dx, 0);
-  MoveBy(&lone->textRect, dx, 0);
+  const int64_t d = std::max<int64_t>((int64_t{right} - left - w) / 2, 0);
+  const int64_t dx = left + d - itemLeft;
+  if (labels) skinwin::MoveRect(&lone->labelRect, dx, 0);
+  skinwin::MoveRect(&lone->textRect, dx, 0);
 }

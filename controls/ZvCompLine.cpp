@@ -6,6 +6,7 @@
 #include "controls/ZvButton.h"
 #include "controls/ZvDialogEx.h"
 #include "controls/ZvItemDraw.h"
+#include "controls/ZvSuEnMap.h"
 #include "defaultskin/DefaultDialog.h"
 #include "engine/EngDataCache2.h"
 #include "engine/Placement.h"
@@ -46,11 +47,13 @@ void CZvCompLine::Clear() {
   caretRect = RECT{};
   keypadRect = RECT{};
   laidOutSegments = 0;
+  offset_ = POINT{};
+  keypadRoom_ = RECT{};
   keypadPlaced = false;
   tipPlaced = false;
 }
 
-int CZvCompLine::Measure(CZvDialogEx* window, StateImageSet* help, CZvButton* helpButton, int* lastMeasure) {
+int CZvCompLine::Measure(CZvDialogEx* window, StateImageSet* help, CZvCtrlBase* helpButton, int* lastMeasure) {
   Clear();
   if (lastMeasure != nullptr) *lastMeasure = 0;
   CEngDataCache2* cache = window->GetDataCache();
@@ -111,6 +114,7 @@ int CZvCompLine::Measure(CZvDialogEx* window, StateImageSet* help, CZvButton* he
                       keypad->GetHeight()};
     contentWidth = keypadRect.right;
   }
+  keypadRoom_ = keypadRect;
 
   const bool oneWindow = window->ReadDisplayStyle() == 0;
   if (oneWindow) LayoutInlineItems(window);
@@ -130,7 +134,7 @@ int CZvCompLine::Measure(CZvDialogEx* window, StateImageSet* help, CZvButton* he
   return contentWidth + margins.left + margins.right + helpWidth + (helpWidth > 0 ? 10 : 0);
 }
 
-void CZvCompLine::MeasureHelpButton(CZvDialogEx* window, StateImageSet* help, CZvButton* helpButton) {
+void CZvCompLine::MeasureHelpButton(CZvDialogEx* window, StateImageSet* help, CZvCtrlBase* helpButton) {
   CEngDataCache2* cache = window->GetDataCache();
   HFONT small = window->GetSmallFontRecord()->GetChineseFont();
   if (window->GetSkinEngine() == nullptr || window->GetGlobal() == nullptr || cache == nullptr ||
@@ -151,8 +155,8 @@ void CZvCompLine::MeasureHelpButton(CZvDialogEx* window, StateImageSet* help, CZ
   }
   SIZE picture{0, 0};
   if (helpButton != nullptr) {
-    SIZE strip{0, 0};
-    if (helpButton->GetStateStripSprite(&strip) != nullptr) picture = SIZE{strip.cx / 4, strip.cy};
+    const SIZE strip = skinwin::SpriteSize(skinwin::StateSprite(window, helpButton, 0, ZVCS_UNDIFINE));
+    picture = SIZE{strip.cx / 4, strip.cy};
   } else if (!help->GetImageSize(&picture)) {
     picture = SIZE{0, 0};
   }
@@ -186,8 +190,9 @@ void CZvCompLine::Offset(CZvDialogEx* window) {
   CEngDataCache2* cache = window->GetDataCache();
   if (cache == nullptr) return;
   const RECT margins = window->GetMargins();
-  const int dx = margins.left;
-  const int dy = margins.top + verticalOffset;
+  const int dx = margins.left - offset_.x;
+  const int dy = margins.top + verticalOffset - offset_.y;
+  offset_ = POINT{margins.left, margins.top + verticalOffset};
   for (int i = 0; i < laidOutSegments && i < static_cast<int>(cache->compSegments.size()); ++i) {
     OffsetRect(&cache->compSegments[static_cast<size_t>(i)]->rect, dx, dy);
   }
@@ -225,11 +230,12 @@ void CZvCompLine::PlaceKeypad(CZvDialogEx* window) {
   CUSprite* keypad = Keypad(window);
   if (cache == nullptr || !cache->keypadShown || IsUSpriteEmpty(keypad)) return;
   const int caretHeight = caretRect.bottom - caretRect.top;
+  keypadRect = keypadRoom_;
   OffsetRect(&keypadRect, window->GetMargins().left, caretRect.top + (caretHeight - keypad->GetHeight()) / 2);
   keypadPlaced = true;
 }
 
-void CZvCompLine::PlaceHelp(CZvDialogEx* window, StateImageSet* help, CZvButton* helpButton,
+void CZvCompLine::PlaceHelp(CZvDialogEx* window, StateImageSet* help, CZvCtrlBase* helpButton,
                             const CtrlLocation* skinLocation, int pageUpLeft, int* buttonsLeft) {
   CEngDataCache2* cache = window->GetDataCache();
   if (cache == nullptr || !cache->optionShown || help == nullptr) return;
@@ -237,13 +243,13 @@ void CZvCompLine::PlaceHelp(CZvDialogEx* window, StateImageSet* help, CZvButton*
   const int h = help->position.bottom - help->position.top;
   const int caretHeight = caretRect.bottom - caretRect.top;
   const int y = caretRect.top + (caretHeight - h) / 2;
-  const int x = pageUpLeft - w - 5;
+  // Children may stand anywhere the skin puts them: positions are summed in 64 bits and limited.
+  const int x = SaturateToInt(int64_t{pageUpLeft} - w - 5);
   const int tw = cache->optionRect.right - cache->optionRect.left;
   const int th = cache->optionRect.bottom - cache->optionRect.top;
   if (helpButton == nullptr) {
-    help->position = RECT{x, y, x + w, y + h};
-    OffsetRect(&cache->optionRect, x + kHelpMargin - cache->optionRect.left,
-               y + 1 + (h + 1) / 2 - (th + 1) / 2 - cache->optionRect.top);
+    help->position = skinwin::RectAt(x, y, w, h);
+    cache->optionRect = skinwin::RectAt(int64_t{x} + kHelpMargin, int64_t{y} + 1 + (h + 1) / 2 - (th + 1) / 2, tw, th);
   } else {
     if (!window->GetFixHelpButtonPositon()) {
       if (variant_ == Variant::United && skinLocation != nullptr) {
@@ -256,9 +262,9 @@ void CZvCompLine::PlaceHelp(CZvDialogEx* window, StateImageSet* help, CZvButton*
     const RECT r = helpButton->GetRect();
     help->position = r;
     const RECT m = skinwin::MarginsOf(helpButton);
-    const int left = r.left + m.left + ((r.right - r.left) - m.left - m.right - tw) / 2;
-    const int top = r.top + m.top + ((r.bottom - r.top) - m.top - m.bottom - th) / 2;
-    cache->optionRect = RECT{left, top, left + tw, top + th};
+    const int64_t left = int64_t{r.left} + m.left + (int64_t{r.right} - r.left - m.left - m.right - tw) / 2;
+    const int64_t top = int64_t{r.top} + m.top + (int64_t{r.bottom} - r.top - m.top - m.bottom - th) / 2;
+    cache->optionRect = skinwin::RectAt(left, top, tw, th);
   }
   if (buttonsLeft != nullptr) *buttonsLeft = std::min(*buttonsLeft, static_cast<int>(help->position.left));
 }
@@ -282,8 +288,8 @@ bool CZvCompLine::PlaceTip(CZvDialogEx* window, int inlineRight, int buttonsLeft
   }
   if (inlineRight != 0 && inlineRight > *textEnd) *textEnd = inlineRight;
   const int tipWidth = cache->tipRect.right - cache->tipRect.left;
-  const int d = std::max((buttonsLeft - *textEnd - tipWidth) / 2, 0);
-  OffsetRect(&cache->tipRect, *textEnd + d - cache->tipRect.left, 0);
+  const int64_t d = std::max<int64_t>((int64_t{buttonsLeft} - *textEnd - tipWidth) / 2, 0);
+  skinwin::MoveRect(&cache->tipRect, *textEnd + d - cache->tipRect.left, 0);
   tipPlaced = true;
   return true;
 }
@@ -296,7 +302,7 @@ void CZvCompLine::DrawKeypad(CZvDialogEx* window, CMemDIBSprite* canvas) {
   if (picture != nullptr) CMemDIBSprite::AlphaBlendAt(canvas, picture, keypadRect.left, keypadRect.top);
 }
 
-void CZvCompLine::DrawBuiltinHelp(CZvDialogEx* window, StateImageSet* help, CZvButton* helpButton,
+void CZvCompLine::DrawBuiltinHelp(CZvDialogEx* window, StateImageSet* help, CZvCtrlBase* helpButton,
                                   CMemDIBSprite* canvas) {
   CEngDataCache2* cache = window->GetDataCache();
   if (canvas == nullptr || cache == nullptr || help == nullptr || !cache->optionShown || helpButton != nullptr) {
@@ -343,7 +349,10 @@ void CZvCompLine::DrawSegments(CZvDialogEx* window, CMemDIBSprite* canvas) {
 void CZvCompLine::DrawOptionText(CZvDialogEx* window, CMemDIBSprite* canvas) {
   CEngDataCache2* cache = window->GetDataCache();
   HFONT small = window->GetSmallFontRecord()->GetChineseFont();
-  if (canvas == nullptr || cache == nullptr || small == nullptr || !HasText(cache->optionText.get())) return;
+  if (canvas == nullptr || cache == nullptr || small == nullptr || !cache->optionShown ||
+      !HasText(cache->optionText.get())) {
+    return;
+  }
   CMemDIBSprite::DrawTextW(canvas, cache->optionRect.left, cache->optionRect.top, cache->optionText.get(), small,
                            kOptionTextColour);
 }

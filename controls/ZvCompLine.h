@@ -9,7 +9,7 @@
 #include "platform/WinTypes.h"
 
 class CZvDialogEx;
-class CZvButton;
+class CZvCtrlBase;
 class CMemDIBSprite;
 struct CtrlLocation;
 
@@ -25,12 +25,13 @@ class CZvCompLine {
   // Measures the line (segments, caret, keypad room, inline candidates, tip, help) and answers
   // its width with margins and help area; 0 without engine, global, cache, segments or fonts.
   // lastMeasure receives the result of the last segment or caret-prefix measurement.
-  int Measure(CZvDialogEx* window, StateImageSet* help, CZvButton* helpButton, int* lastMeasure);
+  int Measure(CZvDialogEx* window, StateImageSet* help, CZvCtrlBase* helpButton, int* lastMeasure);
   // The help area's size and the cache's option rectangle.
-  void MeasureHelpButton(CZvDialogEx* window, StateImageSet* help, CZvButton* helpButton);
+  void MeasureHelpButton(CZvDialogEx* window, StateImageSet* help, CZvCtrlBase* helpButton);
   // The inline candidates after the content (one-window style).
   void LayoutInlineItems(CZvDialogEx* window);
-  // Moves the laid-out line by the margins (dy adds the vertical text offset).
+  // Moves the laid-out line from its measured place by the margins (dy adds the vertical text
+  // offset). Running it again without a new measurement leaves the line where it is.
   void Offset(CZvDialogEx* window);
   // Centres the inline candidates on y; their right-most text edge (0 when none).
   int CentreInlineItems(CZvDialogEx* window, int y);
@@ -39,7 +40,7 @@ class CZvCompLine {
   // Places the help area and the option text; buttonsLeft (B) shrinks to the help area's left.
   // pageUpLeft is the page-up button's left edge, or the window width without one.
   // skinLocation is the help button's skin location (the united window keeps its x and alignment).
-  void PlaceHelp(CZvDialogEx* window, StateImageSet* help, CZvButton* helpButton, const CtrlLocation* skinLocation,
+  void PlaceHelp(CZvDialogEx* window, StateImageSet* help, CZvCtrlBase* helpButton, const CtrlLocation* skinLocation,
                  int pageUpLeft, int* buttonsLeft);
   // The text end E: the keypad's right when placed, else the last segment's right + left margin.
   int TextEnd(CZvDialogEx* window);
@@ -48,7 +49,7 @@ class CZvCompLine {
   bool PlaceTip(CZvDialogEx* window, int inlineRight, int buttonsLeft, int* textEnd);
 
   void DrawKeypad(CZvDialogEx* window, CMemDIBSprite* canvas);
-  void DrawBuiltinHelp(CZvDialogEx* window, StateImageSet* help, CZvButton* helpButton, CMemDIBSprite* canvas);
+  void DrawBuiltinHelp(CZvDialogEx* window, StateImageSet* help, CZvCtrlBase* helpButton, CMemDIBSprite* canvas);
   void DrawCaret(CZvDialogEx* window, CMemDIBSprite* canvas);
   void DrawSegments(CZvDialogEx* window, CMemDIBSprite* canvas);
   void DrawOptionText(CZvDialogEx* window, CMemDIBSprite* canvas);
@@ -67,11 +68,13 @@ class CZvCompLine {
   int lineHeight = 0;
   RECT caretRect{};
   RECT keypadRect{};
-  int verticalOffset = 0;
-  int laidOutSegments = 0;  // the first segments measured in this pass  // the composition window centres its line in a taller background
+  int verticalOffset = 0;  // the composition window centres its line in a taller background
+  int laidOutSegments = 0;  // the first segments measured in this pass
   bool keypadPlaced = false;
   bool tipPlaced = false;
 
  private:
   Variant variant_;
+  POINT offset_{};      // how far the line has been moved from where it was measured
+  RECT keypadRoom_{};   // the keypad's room as measured
 };

@@ -4,6 +4,7 @@
 
 #include "controls/ZvCtrlBase.h"
 #include "controls/ZvCtrlXmlTemplate.h"
+#include "controls/ZvDesktop.h"
 #include "controls/ZvDialog.h"
 #include "controls/ZvMappingTable.h"
 #include "controls/ZvXmlLookup.h"
@@ -26,6 +27,20 @@ bool IsDialogClass(const std::u16string& className) {
 // "CTRL_CHILD" element); this keeps the walks' recursion bounded whatever the caller hands in.
 constexpr int kMaxCtrlDepth = kMaxXmlDepth;
 
+// The skin-check text of a document the guard refused; empty for one that merely cannot be read.
+std::u16string LimitText(const XmlTextShape& shape) {
+  switch (shape.check) {
+    case XmlTextCheck::kTooLarge:
+      return u"文档大小超过上限{" + FormatInt(static_cast<int32_t>(kMaxXmlBytes)) + u"}字节";
+    case XmlTextCheck::kTooDeep:
+      return u"元素嵌套超过上限{" + FormatInt(kMaxXmlDepth) + u"}层";
+    case XmlTextCheck::kTooManyAttributes:
+      return u"元素属性超过上限{" + FormatInt(kMaxXmlAttributes) + u"}个";
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 CZvCtrlXmlMgr::CZvCtrlXmlMgr() : template_(std::make_unique<CZvCtrlXmlTemplate>()) {}
@@ -34,6 +49,7 @@ CZvCtrlXmlMgr::~CZvCtrlXmlMgr() {
   template_.reset();
   index_.clear();
   documents_.clear();
+  messages_.clear();
 }
 
 int CZvCtrlXmlMgr::Reset(HMODULE module) {
@@ -46,19 +62,40 @@ int CZvCtrlXmlMgr::Reset(HMODULE module) {
 void CZvCtrlXmlMgr::Clear() {
   index_.clear();
   documents_.clear();
+  messages_.clear();
+  keptBytes_ = 0;
+  keptControls_ = 0;
 }
 
 void CZvCtrlXmlMgr::LoadDialogXmlDataToBuf(const char* text) {
   if (text == nullptr) return;
-  // TinyXML parses one nesting level per call: a document nested too deep is refused as one
-  // that does not parse.
-  if (!IsXmlDepthAcceptable(text)) return;
+  XmlTextShape shape = MeasureXmlText(text);
+  if (shape.check == XmlTextCheck::kAccepted && shape.bytes > kMaxXmlBytes - keptBytes_) {
+    shape.check = XmlTextCheck::kTooLarge;
+  }
+  if (shape.check != XmlTextCheck::kAccepted) {
+    const std::u16string limit = LimitText(shape);
+    if (!limit.empty()) ReportLimit(limit);
+    return;
+  }
   auto document = std::make_unique<TiXmlDocument>();
   document->Parse(text, nullptr, TIXML_ENCODING_UTF8);
   if (document->Error()) return;
   const TiXmlElement* root = document->RootElement();
-  if (root != nullptr && root->FirstChildElement() != nullptr) IndexDialogs(root->FirstChildElement());
+  if (root != nullptr && root->FirstChildElement() != nullptr && !IndexDialogs(root->FirstChildElement())) {
+    ReportLimit(u"控件数超过上限{" + FormatInt(kMaxSkinControls) + u"}个");
+    return;
+  }
+  keptBytes_ += shape.bytes;
   documents_.push_back(std::move(document));
+}
+
+void CZvCtrlXmlMgr::ReportLimit(const std::u16string& text) {
+  auto message = std::make_unique<SkinCheckMessage>();
+  message->text = text;
+  message->colour = kCheckErrorColor;
+  message->level = kCheckLevelError;
+  messages_.push_back(std::move(message));
 }
 
 BOOL CZvCtrlXmlMgr::HasDialog(const WCHAR* name) const { return FindDialogElement(name) != nullptr ? 1 : 0; }
@@ -107,25 +144,38 @@ CZvCtrlBase* CZvCtrlXmlMgr::CteateCtrlAt(const TiXmlElement* element, CZvCtrlBas
   return result;
 }
 
-void CZvCtrlXmlMgr::IndexDialogs(const TiXmlElement* element) { IndexDialogsAt(element, 0); }
+BOOL CZvCtrlXmlMgr::IndexDialogs(const TiXmlElement* element) {
+  const size_t indexed = index_.size();
+  int controls = keptControls_;
+  if (!IndexDialogsAt(element, 0, &controls)) {
+    index_.resize(indexed);
+    return 0;
+  }
+  keptControls_ = controls;
+  return 1;
+}
 
-void CZvCtrlXmlMgr::IndexDialogsAt(const TiXmlElement* element, int depth) {
-  if (depth > kMaxCtrlDepth) return;
+bool CZvCtrlXmlMgr::IndexDialogsAt(const TiXmlElement* element, int depth, int* controls) {
+  if (depth > kMaxCtrlDepth) return true;
   for (const TiXmlElement* e = element; e != nullptr && template_; e = e->NextSiblingElement()) {
     if (!ElementNameIs(e, "CONTROL")) continue;
     const std::u16string className = GetAttributeText(e, "class");
     if (className.empty()) continue;
-    // A dialog whose window this library cannot build is left out of the index, so that a skin
-    // needing it is refused at load time rather than loaded without a window.
-    if (IsDialogClass(className) && CZvMappingTable::IsCtrlClassAvailable(className.c_str())) {
+    // Every control the builder can make is met here, so the count bounds what a build makes.
+    if (++*controls > kMaxSkinControls) return false;
+    if (IsDialogClass(className)) {
       std::unique_ptr<TiXmlElement> wrapper = CZvCtrlXmlTemplate::ConstructCtrlTypeRootElement(e);
       OwnedText name;
       GetValueText(FindAttributeElement(wrapper.get(), "CTRL_PROPE", u"Name", u"name"), &name);
       if (name && name[0] != 0) AddDialogIndexEntry(name.get(), e);
     }
     const TiXmlElement* child = FindCtrlChild(e);
-    if (child != nullptr && child->FirstChildElement() != nullptr) IndexDialogsAt(child->FirstChildElement(), depth + 1);
+    if (child != nullptr && child->FirstChildElement() != nullptr &&
+        !IndexDialogsAt(child->FirstChildElement(), depth + 1, controls)) {
+      return false;
+    }
   }
+  return true;
 }
 
 const TiXmlElement* CZvCtrlXmlMgr::FindCtrlChild(const TiXmlElement* element) {

@@ -46,7 +46,17 @@ CZvCtrlXmlTemplate::~CZvCtrlXmlTemplate() = default;
 std::unique_ptr<TiXmlElement> CZvCtrlXmlTemplate::ConstructCtrlTypeRootElement(const TiXmlElement* element) {
   if (element == nullptr) return nullptr;
   auto wrapper = std::make_unique<TiXmlElement>("CTRL_TEMPLATE");
-  wrapper->InsertEndChild(*element);
+  auto copy = std::make_unique<TiXmlElement>(element->Value());
+  for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
+    copy->SetAttribute(a->Name(), a->Value());
+  }
+  // The child controls are left out: no property is read from them, and copying them for every
+  // control of a deep tree would copy the tree once per level.
+  for (const TiXmlNode* child = element->FirstChild(); child != nullptr; child = child->NextSibling()) {
+    const TiXmlElement* childElement = child->ToElement();
+    if (childElement == nullptr || !ElementNameIs(childElement, "CTRL_CHILD")) copy->InsertEndChild(*child);
+  }
+  wrapper->LinkEndChild(copy.release());
   return wrapper;
 }
 

@@ -1,5 +1,5 @@
-// Reading a "CONTROL" element into a control: the element is copied under a "CTRL_TEMPLATE"
-// wrapper, and every "ATTRIBUTE" of every "MEMBER" of its "CTRL_PROPE" sections is handed to
+// Reading a "CONTROL" element into a control: the element is copied (without its child controls)
+// under a "CTRL_TEMPLATE" wrapper, and every "ATTRIBUTE" of every "MEMBER" of its "CTRL_PROPE" sections is handed to
 // the property dispatcher (CZvMappingTable).
 #pragma once
 
@@ -41,7 +41,8 @@ class CZvCtrlXmlTemplate {
   CZvCtrlXmlTemplate(const CZvCtrlXmlTemplate&) = delete;
   CZvCtrlXmlTemplate& operator=(const CZvCtrlXmlTemplate&) = delete;
 
-  // A new "CTRL_TEMPLATE" element holding a deep copy of element; null without one.
+  // A new "CTRL_TEMPLATE" element holding a copy of element without its "CTRL_CHILD" children
+  // (the properties, whole); null without one.
   static std::unique_ptr<TiXmlElement> ConstructCtrlTypeRootElement(const TiXmlElement* element);
   // Applies every property of the wrapped "CONTROL" to control.
   void ReadXmlInfoToCtrl(CZvCtrlBase* control, const TiXmlElement* wrapper);

@@ -129,7 +129,27 @@ int CZvDesktop::RegisterCtrl(CZvCtrlBase* control) {
 
 int CZvDesktop::UnregisterCtrl(CZvCtrlBase* control) {
   if (control == nullptr || !registry_) return 0;
+  ForgetWindow(control);
   return registry_->RemoveCtrl(control);
+}
+
+void CZvDesktop::SetWindowArea(const CZvCtrlBase* window, int64_t area) {
+  if (window == nullptr) return;
+  int64_t& recorded = windowAreas_[window];
+  windowsArea_ += area - recorded;
+  recorded = area;
+}
+
+void CZvDesktop::ForgetWindow(const CZvCtrlBase* window) {
+  const auto it = windowAreas_.find(window);
+  if (it == windowAreas_.end()) return;
+  windowsArea_ -= it->second;
+  windowAreas_.erase(it);
+}
+
+int64_t CZvDesktop::GetOtherWindowsArea(const CZvCtrlBase* window) const {
+  const auto it = windowAreas_.find(window);
+  return windowsArea_ - (it != windowAreas_.end() ? it->second : 0);
 }
 
 int CZvDesktop::RegisterCtrlName(CZvCtrlBase* control) {

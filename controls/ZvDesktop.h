@@ -3,6 +3,7 @@
 // and the list of skin-check messages the controls report.
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -93,10 +94,19 @@ class CZvDesktop : public CZvPanel {
   BOOL GetEventsEnabled() const { return eventsEnabled_; }
   void SetEventsEnabled(BOOL enabled) { eventsEnabled_ = enabled; }
 
+  // The areas of the skin windows in this tree, which share one budget: a window records its
+  // area whenever it is sized and is forgotten when it leaves the registry or is deleted.
+  void SetWindowArea(const CZvCtrlBase* window, int64_t area);
+  void ForgetWindow(const CZvCtrlBase* window);
+  // The sum of the recorded areas of every window other than window.
+  int64_t GetOtherWindowsArea(const CZvCtrlBase* window) const;
+
  private:
   using MessageList = std::vector<std::unique_ptr<SkinCheckMessage>>;
 
   BOOL eventsEnabled_ = 0;
+  std::unordered_map<const CZvCtrlBase*, int64_t> windowAreas_;
+  int64_t windowsArea_ = 0;  // their sum
   std::unique_ptr<CZvCtrlListMgr> registry_;
   std::unique_ptr<MessageList> messages_;
 };

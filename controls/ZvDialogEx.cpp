@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/USprite.h"
+#include "controls/ZvDesktop.h"
 #include "controls/ZvItemDraw.h"
 #include "engine/EngDataCache2.h"
 #include "engine/SkinEngGlobal.h"
@@ -16,8 +17,6 @@
 #include "platform/WinString.h"
 
 namespace {
-
-constexpr WCHAR kStretchAreaError[] = u"拉伸区域设定错误";
 
 int HalfSizeAtLeast9(int size) {
   const int half = static_cast<int>(size * 0.5);
@@ -37,11 +36,14 @@ void Zero(RECT* out) {
   if (out != nullptr) *out = RECT{};
 }
 
+CZvDesktop* DesktopOf(CZvCtrlBase* control) { return dynamic_cast<CZvDesktop*>(control->GetDesktop(1)); }
+
 }  // namespace
 
 CZvDialogEx::CZvDialogEx() { SetCtrlType(CTRL_TYPE_DIALOGEX); }
 
 CZvDialogEx::~CZvDialogEx() {
+  if (CZvDesktop* desktop = DesktopOf(this)) desktop->ForgetWindow(this);
   FreeCaretPens();
   canvas_.reset();
   helpImage_.FreeImages();
@@ -75,6 +77,34 @@ CxImageSprite* CZvDialogEx::GetBackgroundSprite() const {
   return global->GetXSpriteMgr()->GetSprite(name.get());
 }
 
+void CZvDialogEx::SetSize(int w, int h) {
+  const SIZE size = LimitWindowSize(w, h);
+  StoreWindowSize(size);
+  CZvDialog::SetSize(size.cx, size.cy);
+}
+
+void CZvDialogEx::StoreWindowSize(SIZE size) {
+  width_ = size.cx;
+  height_ = size.cy;
+  if (CZvDesktop* desktop = DesktopOf(this)) desktop->SetWindowArea(this, int64_t{width_} * height_);
+}
+
+SIZE CZvDialogEx::LimitWindowSize(int w, int h) {
+  int64_t width = std::clamp(w, 0, kMaxWindowSide);
+  int64_t height = std::clamp(h, 0, kMaxWindowSide);
+  CZvDesktop* desktop = DesktopOf(this);
+  const int64_t others = desktop != nullptr ? desktop->GetOtherWindowsArea(this) : 0;
+  const int64_t area = std::clamp<int64_t>(kMaxSkinWindowsArea - others, 0, kMaxWindowArea);
+  if (width * height > area) {
+    if (width >= height) {
+      height = area / width;
+    } else {
+      width = area / height;
+    }
+  }
+  return SIZE{static_cast<LONG>(width), static_cast<LONG>(height)};
+}
+
 CxImageSprite* CZvDialogEx::GetImageSize(SIZE* out) {
   CxImageSprite* sprite = GetBackgroundSprite();
   if (sprite == nullptr) return nullptr;
@@ -85,11 +115,7 @@ CxImageSprite* CZvDialogEx::GetImageSize(SIZE* out) {
 int CZvDialogEx::CheckStretchArea() {
   SIZE size{0, 0};
   if (GetImageSize(&size) == nullptr || size.cx <= 0 || size.cy <= 0) return 1;
-  const StretchSettings& stretch = GetStretch();
-  if (stretch.left + stretch.right > size.cx || stretch.top + stretch.bottom > size.cy) {
-    ReportCheckMessage(kStretchAreaError, kCheckErrorColor, kCheckLevelError);
-  }
-  return 1;
+  return ReportStretchAreaMismatch(size.cx, size.cy);
 }
 
 int CZvDialogEx::CheckChildImages() {
@@ -234,8 +260,7 @@ void CZvDialogEx::SetPosition(int x, int y) {
 
 void CZvDialogEx::SetWindowSize(const SIZE* size) {
   if (size == nullptr) return;
-  width_ = size->cx;
-  height_ = size->cy;
+  StoreWindowSize(LimitWindowSize(size->cx, size->cy));
 }
 
 SIZE* CZvDialogEx::GetWindowSize(SIZE* out) {
@@ -467,6 +492,8 @@ void CZvDialogEx::FinishCanvas() {
 }
 
 void CZvDialogEx::BuildBackgroundCanvas(bool candidateCache, int fourthKey, BOOL smooth, BOOL noKey) {
+  // A window sized without SetSize is limited here (for one sized with it nothing changes).
+  StoreWindowSize(LimitWindowSize(width_, height_));
   CMemDIBSprite* canvas = NewCanvas();
   CSkinEngGlobal* global = GetGlobal();
   const StretchSettings& stretch = GetStretch();

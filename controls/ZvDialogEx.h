@@ -8,6 +8,7 @@
 // background checks, text and item drawing, candidate layouts).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -42,12 +43,23 @@ class CZvDialogEx : public CZvDialog {
  public:
   // Display style value without an engine global: neither one window nor two.
   static constexpr int kNoDisplayStyle = 2;
+  // Largest width or height of a skin window: no screen is wider or taller.
+  static constexpr int kMaxWindowSide = 8192;
+  // Largest area of one skin window: what a 3840 x 2160 screen shows (a canvas of about 33 MB).
+  static constexpr int64_t kMaxWindowArea = int64_t{3840} * 2160;
+  // Largest sum of the areas of the windows of one skin: one such screen for all of them (so
+  // that with the copies and cached backgrounds the windows keep, and the previews made from
+  // them, a skin's canvases stay well below 256 MB).
+  static constexpr int64_t kMaxSkinWindowsArea = kMaxWindowArea;
 
   CZvDialogEx();
   ~CZvDialogEx() override;
 
   // ---- Overrides of the control base ----
   int SetSkinEngine(CSkinEngine2* engine) override;
+  // A window's control size is its window size: both become w x h as far as LimitWindowSize
+  // allows.
+  void SetSize(int w, int h) override;
   CxImageSprite* GetImageSize(SIZE* out) override;
   int CheckStretchArea() override;
   int CheckChildImages() override;
@@ -116,6 +128,10 @@ class CZvDialogEx : public CZvDialog {
   virtual BOOL LoadBuiltinHelpImage();
 
   // ---- Shared helpers ----
+  // The size a window asking for w x h gets: each side within 0 .. kMaxWindowSide, the area
+  // within kMaxWindowArea and within what kMaxSkinWindowsArea leaves beside the areas the other
+  // windows of its desktop have recorded (the shorter side is cut).
+  SIZE LimitWindowSize(int w, int h);
   // Remembers width, height and the display style (for the no-shrink rule of the candidates).
   void SaveSize();
   // The canvas's transparent margins into the four fields (all 0 without a canvas).
@@ -175,6 +191,8 @@ class CZvDialogEx : public CZvDialog {
   RECT GetMargins();
 
  protected:
+  // The window size, recorded with the desktop for the windows' shared budget.
+  void StoreWindowSize(SIZE size);
   // The canvas for a redraw, whose pixels the caller makes again (CreateCanvas).
   CMemDIBSprite* NewCanvas();
   void DeleteCanvas();

@@ -2,6 +2,7 @@
 #include "controls/ZvItemDraw.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "controls/ZvDialogEx.h"
 #include "engine/EngDataCache2.h"
@@ -12,6 +13,7 @@
 #include "graphics/FaceSpriteMgr.h"
 #include "graphics/Fonts.h"
 #include "graphics/MemDIBSprite.h"
+#include "graphics/ZvXSpriteMgr.h"
 #include "graphics/xImageSprite.h"
 #include "platform/WinString.h"
 
@@ -33,6 +35,23 @@ bool IsShownInStyle(const CandItem* item, int style) {
 SIZE SpriteSize(CxImageSprite* sprite) {
   if (sprite == nullptr || sprite->IsEmpty()) return SIZE{0, 0};
   return SIZE{sprite->GetWidth(), sprite->GetHeight()};
+}
+
+CxImageSprite* StateSprite(CZvDialogEx* window, const CZvCtrlBase* control, int member, int state) {
+  CSkinEngGlobal* global = window != nullptr ? window->GetGlobal() : nullptr;
+  if (control == nullptr || global == nullptr || global->GetXSpriteMgr() == nullptr) return nullptr;
+  OwnedText name;
+  if (!control->GetStateImageName(&name, member, state, 0) || !HasText(name.get())) return nullptr;
+  return global->GetXSpriteMgr()->GetSprite(name.get());
+}
+
+RECT RectAt(int64_t left, int64_t top, int64_t w, int64_t h) {
+  return RECT{SaturateToInt(left), SaturateToInt(top), SaturateToInt(left + w), SaturateToInt(top + h)};
+}
+
+void MoveRect(RECT* rect, int64_t dx, int64_t dy) {
+  *rect = RECT{SaturateToInt(rect->left + dx), SaturateToInt(rect->top + dy), SaturateToInt(rect->right + dx),
+               SaturateToInt(rect->bottom + dy)};
 }
 
 int AddSaturated(int a, int b) {
@@ -146,7 +165,8 @@ void CZvDialogEx::DrawCompositionText(CMemDIBSprite* canvas, const POINT* at, co
   if (text == nullptr || text[0] == 0 || dc == nullptr || record == nullptr || at == nullptr) return;
   const int length = TextLength(text);
   const int s = std::clamp(selStart, 0, length);
-  const int e = std::clamp(selEnd + 1, s, length);  // one past the selection's last character
+  // One past the selection's last character, counted wide: the host's end may be the largest int.
+  const int e = static_cast<int>(std::clamp<int64_t>(int64_t{selEnd} + 1, s, length));
   const COLORREF outer = mode == 2 ? color2 : color1;
   HFONT font = record->GetChineseFont();
   int x = at->x;

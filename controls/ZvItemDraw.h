@@ -32,6 +32,13 @@ constexpr WCHAR kLatinSample[] = u"ABCabc+-=123*~";
 bool IsShownInStyle(const CandItem* item, int style);
 // Width and height of a sprite's picture; (0, 0) for none or an empty one.
 SIZE SpriteSize(CxImageSprite* sprite);
+// The skin picture of a control's (member, state), without falling back to state 0, from the
+// window's skin image cache; null when it is missing.
+CxImageSprite* StateSprite(CZvDialogEx* window, const CZvCtrlBase* control, int member, int state);
+// The w x h rectangle at (left, top), each edge limited to the int range.
+RECT RectAt(int64_t left, int64_t top, int64_t w, int64_t h);
+// Moves rect by (dx, dy), each edge limited to the int range.
+void MoveRect(RECT* rect, int64_t dx, int64_t dy);
 // a + b limited to the int range.
 int AddSaturated(int a, int b);
 // A control's text margins (left, top, right, bottom), each limited by ClampExtent.

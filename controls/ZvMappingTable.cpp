@@ -1,7 +1,5 @@
 #include "controls/ZvMappingTable.h"
 
-#include <memory>
-
 #include "controls/ZvButton.h"
 #include "controls/ZvCtrlXmlTemplate.h"
 #include "controls/ZvDialog.h"
@@ -131,11 +129,6 @@ int CZvMappingTable::CtrlClassMappedToCtrlType(const WCHAR* className) {
 CZvCtrlBase* CZvMappingTable::CreateCtrlByClassName(const WCHAR* className) {
   const ClassRow* row = FindClassRow(className);
   return row ? row->create() : nullptr;
-}
-
-bool CZvMappingTable::IsCtrlClassAvailable(const WCHAR* className) {
-  std::unique_ptr<CZvCtrlBase> probe(CreateCtrlByClassName(className));
-  return probe != nullptr;
 }
 
 // ---- Property dispatch ----

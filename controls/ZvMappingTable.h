@@ -48,8 +48,6 @@ class CZvMappingTable {
   static int CtrlClassMappedToCtrlType(const WCHAR* className);
   // A new control of the class, or null for a null, empty or unknown class.
   static CZvCtrlBase* CreateCtrlByClassName(const WCHAR* className);
-  // Whether CreateCtrlByClassName builds a control for the class in this library.
-  static bool IsCtrlClassAvailable(const WCHAR* className);
 
   // 0 when anything is missing or the section is not "CTRL_PROPE"; else SetMemberPrope and 1.
   static int SetCtrlPrope(const WCHAR* attribute, CZvCtrlXmlTemplate* xmlTemplate, CZvCtrlBase* control,

@@ -47,6 +47,7 @@ int CZvSkinCand::UpdateData(int noFlatten) {
   if (GetSkinEngine() == nullptr || global == nullptr) return 0;
   noFlatten_ = noFlatten;
   helpImage_.visible = 0;
+  offset_ = POINT{};
   const RECT margins = GetMargins();
   HFONT candFont = candFont_.GetChineseFont();
   if (dataCache_ != nullptr && !dataCache_->candItems.empty() && candFont != nullptr) {
@@ -117,8 +118,9 @@ int CZvSkinCand::UpdateLayout(int minWidth) {
 void CZvSkinCand::OffsetCandItems() {
   if (GetSkinEngine() == nullptr || dataCache_ == nullptr) return;
   const RECT margins = GetMargins();
-  const int dx = margins.left;
-  const int dy = margins.top + extraTopOffset_;
+  const int dx = margins.left - offset_.x;
+  const int dy = margins.top + extraTopOffset_ - offset_.y;
+  offset_ = POINT{margins.left, margins.top + extraTopOffset_};
   const int style = ReadDisplayStyle();
   for (auto& owned : dataCache_->candItems) {
     CandItem* item = owned.get();

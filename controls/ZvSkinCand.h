@@ -25,7 +25,8 @@ class CZvSkinCand : public CZvDialogEx {
   BOOL HitTestHelpImage(const POINT* point, int unused) override;
   BOOL LoadBuiltinHelpImage() override;
 
-  // Moves the laid-out candidates, tip and help image by the margins.
+  // Moves the laid-out candidates, tip and help image from where they were measured by the
+  // margins; running it again without a new measurement leaves them where they are.
   void OffsetCandItems();
   // The page buttons the divided window lends (none to take them back).
   void SetLentPageButtons(CZvButton* pageUp, CZvButton* pageDown) {
@@ -40,6 +41,7 @@ class CZvSkinCand : public CZvDialogEx {
   BOOL ItemRect(int index, RECT* out);
 
   int extraTopOffset_ = 0;
+  POINT offset_{};  // how far the content has been moved from where it was measured
   CZvButton* lentPageUp_ = nullptr;    // not owned
   CZvButton* lentPageDown_ = nullptr;  // not owned
 };

@@ -43,7 +43,7 @@ int CZvSkinComp::SetSkinEngine(CSkinEngine2* engine) {
   const int result = CZvPanel::SetSkinEngine(engine);
   helpButton_ = nullptr;
   for (CZvCtrlBase* child = GetFirstChild(); child != nullptr; child = GetNextChild(child)) {
-    if (skinwin::NameIs(child, kCompHelpButtonName)) helpButton_ = dynamic_cast<CZvButton*>(child);
+    if (skinwin::NameIs(child, kCompHelpButtonName)) helpButton_ = child;
   }
   if (helpButton_ == nullptr) LoadBuiltinHelpImage();
   return result;

@@ -44,7 +44,7 @@ class CZvSkinComp : public CZvDialogEx {
   }
   CZvButton* GetLentPageUp() const { return lentPageUp_; }
   CZvButton* GetLentPageDown() const { return lentPageDown_; }
-  CZvButton* GetHelpButton() const { return helpButton_; }
+  CZvCtrlBase* GetHelpButton() const { return helpButton_; }
   const CZvCompLine& GetLine() const { return line_; }
 
  private:
@@ -54,5 +54,5 @@ class CZvSkinComp : public CZvDialogEx {
   CZvCompLine line_{CZvCompLine::Variant::Composition};
   CZvButton* lentPageUp_ = nullptr;    // not owned
   CZvButton* lentPageDown_ = nullptr;  // not owned
-  CZvButton* helpButton_ = nullptr;    // not owned
+  CZvCtrlBase* helpButton_ = nullptr;  // not owned; any kind of control
 };

@@ -77,6 +77,13 @@ int CZvSkinDivideDlg::RemoveAllChildren() {
   return CZvPanel::RemoveAllChildren();
 }
 
+void CZvSkinDivideDlg::RecalcRect() {
+  CZvDialogEx::RecalcRect();
+  if (rect_.left == 0 && rect_.top == 0) return;
+  rect_ = RECT{0, 0, w_, h_};
+  RecalcChildren();
+}
+
 CxImageSprite* CZvSkinDivideDlg::GetImageSize(SIZE* out) { return CZvCtrlBase::GetImageSize(out); }
 int CZvSkinDivideDlg::CheckDrawRange() { return 1; }
 int CZvSkinDivideDlg::CheckStretchArea() { return 1; }

@@ -19,6 +19,9 @@ class CZvSkinDivideDlg : public CZvDialogEx {
   int SetSkinEngine(CSkinEngine2* engine) override;
   int UpdateData(int noFlatten) override;
   int UpdateLayout(int unused) override;
+  // Stands at (0, 0) whatever location the skin gives it: its windows draw onto canvases of
+  // their own that start at their top-left.
+  void RecalcRect() override;
   CxImageSprite* GetImageSize(SIZE* out) override;
   int RemoveAllChildren() override;
   int CheckDrawRange() override;

@@ -69,12 +69,10 @@ void CZvSkinStatus::ShareGroupPlaces() {
 int CZvSkinStatus::UpdateData(int noFlatten) {
   noFlatten_ = noFlatten;
   if (dataChanged) {
-    const int skinWidth = GetWidth();
-    const int skinHeight = GetHeight();
+    // The window size follows the (limited) skin size, and the control keeps that same size,
+    // so that buttons aligned to its far edges stay on the canvas.
     SetLocation(0, 0, 9);
-    SetSize(skinWidth, skinHeight);
-    width_ = skinwin::ClampExtent(skinWidth);
-    height_ = skinwin::ClampExtent(skinHeight);
+    SetSize(GetWidth(), GetHeight());
     ShareGroupPlaces();
     for (StatusButtonSlot& slot : slots_) {
       if (slot.button != nullptr) slot.button->RecalcRect();

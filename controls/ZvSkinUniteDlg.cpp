@@ -6,6 +6,7 @@
 #include "controls/ZvButton.h"
 #include "controls/ZvItemDraw.h"
 #include "controls/ZvMappingTable.h"
+#include "controls/ZvStatic.h"
 #include "defaultskin/DefaultDrawHelpers.h"
 #include "engine/EngDataCache2.h"
 #include "engine/Placement.h"
@@ -32,13 +33,13 @@ using skinwin::Holds;
 
 CZvCtrlBase* CreateUniteDialogCtrl() { return new CZvSkinUniteDlg(); }
 
-void ApplyPageButtonState(CZvButton* button, int disabled, int state, const CtrlLocation& location) {
+void ApplyPageButtonState(CZvCtrlBase* button, int disabled, int state, const CtrlLocation& location) {
   if (button == nullptr) return;
   button->SetState(disabled ? kCtrlStatusDisable : (state == kCtrlStatusDisable ? 0 : state));
   button->SetLocationRecord(&location);
 }
 
-int PageButtonRect(CZvButton* button, int refer, RECT* out, int* ownerPart) {
+int PageButtonRect(CZvCtrlBase* button, int refer, RECT* out, int* ownerPart) {
   if (button == nullptr) return 0;
   if (out != nullptr) *out = button->GetRect();
   if (ownerPart != nullptr) *ownerPart = refer != 0 ? CompCandPartCand : CompCandPartComp;
@@ -87,13 +88,15 @@ BOOL CZvSkinUniteDlg::LoadBuiltinHelpImage() {
 int CZvSkinUniteDlg::BindChildren() {
   pageUp_ = pageDown_ = nullptr;
   for (CZvCtrlBase* child = GetFirstChild(); child != nullptr; child = GetNextChild(child)) {
-    if (skinwin::NameIs(child, kPageUpName)) pageUp_ = dynamic_cast<CZvButton*>(child);
-    if (skinwin::NameIs(child, kPageDownName)) pageDown_ = dynamic_cast<CZvButton*>(child);
+    if (skinwin::NameIs(child, kPageUpName)) pageUp_ = child;
+    if (skinwin::NameIs(child, kPageDownName)) pageDown_ = child;
     if (skinwin::NameIs(child, kDividerName)) divider_ = child;
-    if (skinwin::NameIs(child, kHelpButtonName)) helpButton_ = dynamic_cast<CZvButton*>(child);
+    if (skinwin::NameIs(child, kHelpButtonName)) helpButton_ = child;
   }
   if (pageUp_ != nullptr) pageUpLocation_ = skinwin::SkinLocationOf(pageUp_);
   if (pageDown_ != nullptr) pageDownLocation_ = skinwin::SkinLocationOf(pageDown_);
+  // The divider is a line stretched along the border: drawn unsmoothed, so that it stays sharp.
+  if (auto* line = dynamic_cast<CZvStatic*>(divider_)) line->SetSmoothing(0);
   if (helpButton_ != nullptr) helpLocation_ = skinwin::SkinLocationOf(helpButton_);
   return 1;
 }
@@ -217,7 +220,7 @@ void CZvSkinUniteDlg::PageButtonsToCompLine(int* buttonsLeft) {
   if (pageUp_ == nullptr || pageDown_ == nullptr || pageBtnRefer_ == 1) return;
   if (!fixPageButtonPositon_) {
     const int middle = line_.caretRect.top + (line_.caretRect.bottom - line_.caretRect.top) / 2;
-    for (CZvButton* button : {pageUp_, pageDown_}) {
+    for (CZvCtrlBase* button : {pageUp_, pageDown_}) {
       button->SetLocation(button->GetX(), middle - button->GetHeight() / 2, button->GetAlign());
     }
   }
@@ -228,7 +231,7 @@ void CZvSkinUniteDlg::PageButtonsToCandItems(int* buttonsLeft) {
   if (pageUp_ == nullptr || pageDown_ == nullptr || pageBtnRefer_ != 1) return;
   if (!fixPageButtonPositon_) {
     const int centre = CandItemsCentreY();
-    for (CZvButton* button : {pageUp_, pageDown_}) {
+    for (CZvCtrlBase* button : {pageUp_, pageDown_}) {
       button->SetLocation(button->GetX(), centre - button->GetHeight() / 2, button->GetAlign());
     }
   }

@@ -56,10 +56,10 @@ class CZvSkinUniteDlg : public CZvDialogEx {
   void OffsetCompItems();
   int CentreInlineItems(int y);
 
-  CZvButton* GetPageUp() const { return pageUp_; }
-  CZvButton* GetPageDown() const { return pageDown_; }
+  CZvCtrlBase* GetPageUp() const { return pageUp_; }
+  CZvCtrlBase* GetPageDown() const { return pageDown_; }
   CZvCtrlBase* GetDivider() const { return divider_; }
-  CZvButton* GetHelpButton() const { return helpButton_; }
+  CZvCtrlBase* GetHelpButton() const { return helpButton_; }
   int GetCompPartWidth() const { return compPartWidth_; }
   int GetCompPartHeight() const { return compPartHeight_; }
   int GetCandPartWidth() const { return candPartWidth_; }
@@ -73,10 +73,10 @@ class CZvSkinUniteDlg : public CZvDialogEx {
   void PageButtonsToCandItems(int* buttonsLeft);
   void DrawCandidates(CMemDIBSprite* canvas);
 
-  CZvButton* pageUp_ = nullptr;      // children, not owned
-  CZvButton* pageDown_ = nullptr;
+  CZvCtrlBase* pageUp_ = nullptr;    // children, not owned; any kind of control
+  CZvCtrlBase* pageDown_ = nullptr;
   CZvCtrlBase* divider_ = nullptr;
-  CZvButton* helpButton_ = nullptr;
+  CZvCtrlBase* helpButton_ = nullptr;
   CtrlLocation helpLocation_{};
   int compChanged_ = 0;
   int candChanged_ = 0;
@@ -96,8 +96,8 @@ class CZvSkinUniteDlg : public CZvDialogEx {
 
 // State of a page button from the cache: 3 when disabled, else the cached state with 3 as 0;
 // then the button's skin location is restored.
-void ApplyPageButtonState(CZvButton* button, int disabled, int state, const CtrlLocation& location);
+void ApplyPageButtonState(CZvCtrlBase* button, int disabled, int state, const CtrlLocation& location);
 // The page-button hit test shared by both composition/candidate windows. -> 1
 int HitTestPageButtons(CZvDialogEx* window, int* button, int part, const POINT* point);
 // The absolute rectangle of a page button and its owner part (1 when refer is not 0). 0 without it.
-int PageButtonRect(CZvButton* button, int refer, RECT* out, int* ownerPart);
+int PageButtonRect(CZvCtrlBase* button, int refer, RECT* out, int* ownerPart);

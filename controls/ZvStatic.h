@@ -29,6 +29,7 @@ class CZvStatic : public CZvPanel {
   void SetTextAlign(int align) { textAlign_ = align; }
   const RECT& GetTextRect() const { return textRect_; }
   BYTE GetSmoothing() const { return smoothing_; }
+  void SetSmoothing(BYTE smoothing) { smoothing_ = smoothing; }
 
  protected:
   OwnedText text_;

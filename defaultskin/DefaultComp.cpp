@@ -166,7 +166,12 @@ int CDefaultComp::UpdateData() {
   width_ = (bw != 0 ? 10 : 0) + right + left + 4 * m + contentWidth_ + bw;
   int inner = contentHeight_ + top + bottom;
   if (bh > inner) {
-    for (auto& segment : dataCache_->compSegments) MoveRect(&segment->rect, 0, (bh - inner) / 2);
+    // The line moves down as one: the segments, the caret band and the tip beside them.
+    const int down = (bh - inner) / 2;
+    for (auto& segment : dataCache_->compSegments) MoveRect(&segment->rect, 0, down);
+    caretTop_ += down;
+    caretBottom_ += down;
+    if (InOneWindowStyle() && !IsEmptyText(dataCache_->tipText.get())) MoveRect(&dataCache_->tipRect, 0, down);
     inner = bh;
   }
   height_ = inner + BottomBand();
@@ -177,7 +182,46 @@ int CDefaultComp::UpdateData() {
   }
   width_ += data.pageButtonRightMargin + data.pageButtonGap + FirstImageWidth(pageUp_) + FirstImageWidth(pageDown_);
   width_ = defaultdraw::RoundUpTo8(std::max(width_, 160));
+  SaveContentLayout();
   return 1;
+}
+
+void CDefaultComp::SaveContentLayout() {
+  appliedShift_ = 0;
+  content_.segments.clear();
+  for (const auto& segment : dataCache_->compSegments) content_.segments.push_back(segment->rect);
+  content_.caretX = caretX_;
+  content_.caretTop = caretTop_;
+  content_.caretBottom = caretBottom_;
+  content_.keypad = keypadRect_;
+  content_.tip = dataCache_->tipRect;
+  content_.option = dataCache_->optionRect;
+  content_.items.clear();
+  for (const auto& item : dataCache_->candItems) {
+    content_.items.emplace_back(item != nullptr ? item->labelRect : RECT{}, item != nullptr ? item->textRect : RECT{});
+  }
+}
+
+bool CDefaultComp::RestoreContentLayout() {
+  if (content_.segments.size() != dataCache_->compSegments.size()) return false;
+  for (size_t i = 0; i < content_.segments.size(); ++i) dataCache_->compSegments[i]->rect = content_.segments[i];
+  caretX_ = content_.caretX;
+  caretTop_ = content_.caretTop;
+  caretBottom_ = content_.caretBottom;
+  keypadRect_ = content_.keypad;
+  dataCache_->optionRect = content_.option;
+  // The tip and the inline items belong to the line only in the one-window style; in the
+  // two-window style the candidate window lays them out.
+  if (!InOneWindowStyle()) return true;
+  dataCache_->tipRect = content_.tip;
+  const size_t count = std::min(content_.items.size(), dataCache_->candItems.size());
+  for (size_t i = 0; i < count; ++i) {
+    CandItem* item = dataCache_->candItems[i].get();
+    if (item == nullptr || !item->laidOut || !IsInlineCandKind(item->kind)) continue;
+    item->labelRect = content_.items[i].first;
+    item->textRect = content_.items[i].second;
+  }
+  return true;
 }
 
 void CDefaultComp::PlaceInlineItems() {
@@ -282,6 +326,7 @@ void CDefaultComp::CenterSingleItem(int right, int limit) {
 
 BOOL CDefaultComp::ArrangeToWidth(int width) {
   if (GetGlobal() == nullptr || description_ == nullptr || !HasComposition()) return 0;
+  if (!RestoreContentLayout()) return 0;
   const DefaultCompCandData& data = description_->compCand;
   const int m = BorderCount();
   width_ = std::max(width_, width);
@@ -329,6 +374,7 @@ BOOL CDefaultComp::ArrangeToWidth(int width) {
   } else {
     CenterSingleItem(right, limit);
   }
+  MoveShifted(appliedShift_);
   SaveSize();
   return 1;
 }
@@ -336,18 +382,26 @@ BOOL CDefaultComp::ArrangeToWidth(int width) {
 void CDefaultComp::ShiftForPosition() {
   CSkinEngGlobal* global = GetGlobal();
   if (global == nullptr || description_ == nullptr || dataCache_ == nullptr) return;
-  if (prevPlacement_ == curPlacement_ || global->GetDisplayStyle() != 1 || !dataCache_->candShown) return;
+  // With the candidate window above, the shared top edge carries only the inner half of the
+  // border and the content moves up by the difference. The shift is kept as a state of the
+  // placement, so that drawing again never moves the content twice.
   const int m = BorderCount();
   const int c = (m + 1) / 2;
-  int dy = 0;
-  if (prevPlacement_ == 0 && curPlacement_ == 2) dy = c - m;
-  if (prevPlacement_ == 2 && curPlacement_ == 0) dy = m - c;
+  const bool above = curPlacement_ == 2 && global->GetDisplayStyle() == 1 && dataCache_->candShown;
+  const int wanted = above ? c - m : 0;
+  if (wanted == appliedShift_) return;
+  MoveShifted(wanted - appliedShift_);
+  appliedShift_ = wanted;
+}
+
+void CDefaultComp::MoveShifted(int dy) {
   if (dy == 0) return;
   for (auto& segment : dataCache_->compSegments) MoveRect(&segment->rect, 0, dy);
   caretTop_ += dy;
   caretBottom_ += dy;
   if (dataCache_->keypadShown && HasSize(keypadRect_)) MoveRect(&keypadRect_, 0, dy);
-  if (!IsEmptyText(dataCache_->tipText.get())) MoveRect(&dataCache_->tipRect, 0, dy);
+  // The tip is left alone: in the two-window style it belongs to the candidate window, whose own
+  // shift moves it with the candidates.
   if (!IsEmptyText(dataCache_->optionText.get())) MoveRect(&dataCache_->optionRect, 0, dy);
   if (dataCache_->optionShown) MoveRect(&bulb_.position, 0, dy);
   for (StateImageSet* set : {pageUp_, pageDown_}) {
@@ -500,7 +554,8 @@ void CDefaultComp::DrawForeground(CMemDIBSprite* canvas) {
     DrawTextWithFont(tip, &data.smallFont, dataCache_->IsTipTextLink(), canvas, r.left, r.top, r.right - r.left,
                      r.bottom - r.top, data.candFont.color1, data.compGroundColor.color);
   }
-  if (small != nullptr && !IsEmptyText(dataCache_->optionText.get())) {
+  // The label is placed only while the option is shown; hidden, it has no place to go.
+  if (small != nullptr && dataCache_->optionShown && !IsEmptyText(dataCache_->optionText.get())) {
     CMemDIBSprite::DrawTextW(canvas, dataCache_->optionRect.left, dataCache_->optionRect.top,
                              dataCache_->optionText.get(), small, kOptionTextColor);
   }

@@ -5,6 +5,9 @@
 // canvas.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "defaultskin/DefaultDialog.h"
 #include "engine/SharedRecords.h"
 
@@ -69,6 +72,27 @@ class CDefaultComp : public CDefaultDialog {
   int FirstImageHeight(const StateImageSet* set) const;
   void DrawSet(CMemDIBSprite* canvas, StateImageSet* set);
 
+  // Where UpdateData left everything, in content coordinates: ArrangeToWidth starts from it each
+  // time, so that arranging again without a new layout gives the same rectangles.
+  struct ContentLayout {
+    std::vector<RECT> segments;
+    int caretX = 0;
+    int caretTop = 0;
+    int caretBottom = 0;
+    RECT keypad{};
+    RECT tip{};
+    RECT option{};
+    std::vector<std::pair<RECT, RECT>> items;  // label and text rectangle per candidate
+  };
+  void SaveContentLayout();
+  // 0 when the data cache no longer holds the laid-out segments.
+  bool RestoreContentLayout();
+  // Moves everything the placement shift moves down by dy.
+  void MoveShifted(int dy);
+
+  ContentLayout content_;
+  // The placement shift the arranged rectangles carry now.
+  int appliedShift_ = 0;
   int caretX_ = 0;
   int caretTop_ = 0;
   int caretBottom_ = 0;

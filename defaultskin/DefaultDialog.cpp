@@ -1,5 +1,7 @@
 #include "defaultskin/DefaultDialog.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "controls/USprite.h"
@@ -271,10 +273,14 @@ void CDefaultDialog::DrawCompositionText(const WCHAR* text, int end, CMemDIBSpri
                                          int start, int kind, ZV_DLG_FONT_T* record, COLORREF color1,
                                          COLORREF color2, COLORREF background, HDC dc) {
   if (IsEmptyText(text) || dc == nullptr || record == nullptr) return;
-  const int first = start < 0 ? 0 : start;
-  const std::u16string p1 = Prefix(text, first);
-  const std::u16string p2 = Piece(text, first, end - start + 1 < 0 ? 0 : end - start + 1);
-  const std::u16string p3 = Piece(text, end + 1 < 0 ? 0 : end + 1, -1);
+  // The underlined range [first, past) is clamped to the text and never runs backwards, so that
+  // no character is drawn twice; 64-bit sums keep extreme values from overflowing.
+  const int64_t length = static_cast<int64_t>(WcsLen(text));
+  const int64_t first = std::clamp<int64_t>(start, 0, length);
+  const int64_t past = std::clamp<int64_t>(static_cast<int64_t>(end) + 1, first, length);
+  const std::u16string p1(text, static_cast<size_t>(first));
+  const std::u16string p2(text + first, static_cast<size_t>(past - first));
+  const std::u16string p3(text + past, static_cast<size_t>(length - past));
   HFONT font = record->GetChineseFont();
   const COLORREF outsideColour = kind == 2 ? color2 : color1;
   int x = point.x;

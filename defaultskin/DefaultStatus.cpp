@@ -104,6 +104,9 @@ void CDefaultStatus::LayoutButtons() {
   const int spacing = NonNegative(description_->buttonGap);
   std::vector<int> flags;
   global->GetStatusButtonFlags(&flags);
+  // Every redraw lays out from scratch: a button not placed this time starts from an empty
+  // rectangle, so that the margins below never pile up on it.
+  for (StateImageSet& set : buttons_) set.position = RECT{};
   int x = 0;
   SIZE size{0, 0};
   for (size_t g = 0; g < flags.size(); ++g) {

@@ -1,5 +1,7 @@
 #include "engine/LibraryMain.h"
 
+#include <memory>
+
 #include "engine/SkinEngGlobal.h"
 #include "engine/SkinEngine2.h"
 
@@ -18,6 +20,17 @@ void DetachProcess() {
   if (global && global->ReleaseRef() <= 0) delete global;
 }
 
+void AttachProcess(HMODULE module) noexcept {
+  try {
+    CreateEngineGlobal(module);
+    if (g_skinEngine == nullptr) g_skinEngine = CreateSkinEngine();
+  } catch (...) {
+    // Without the memory for both singletons the library stays without an engine, and every
+    // export answers as without one.
+    DetachProcess();
+  }
+}
+
 }  // namespace
 
 CSkinEngine2* GetSkinEngine() { return g_skinEngine; }
@@ -27,8 +40,7 @@ CSkinEngGlobal* GetSkinEngGlobal() { return g_skinEngGlobal; }
 BOOL DllMain(HMODULE module, DWORD reason, void* reserved) {
   (void)reserved;
   if (reason == DLL_PROCESS_ATTACH) {
-    CreateEngineGlobal(module);
-    if (g_skinEngine == nullptr) g_skinEngine = CreateSkinEngine();
+    AttachProcess(module);
   } else if (reason == DLL_PROCESS_DETACH) {
     DetachProcess();
   }
@@ -37,9 +49,10 @@ BOOL DllMain(HMODULE module, DWORD reason, void* reserved) {
 
 int CreateEngineGlobal(HMODULE module) {
   if (g_skinEngGlobal) return 1;
-  g_skinEngGlobal = new CSkinEngGlobal();
-  g_skinEngGlobal->AddRef();
-  g_skinEngGlobal->Initialize(module);
+  auto global = std::make_unique<CSkinEngGlobal>();
+  global->AddRef();
+  global->Initialize(module);
+  g_skinEngGlobal = global.release();
   return 1;
 }
 
@@ -47,8 +60,13 @@ CSkinEngine2* CreateSkinEngine() {
   CSkinEngGlobal* global = g_skinEngGlobal;
   if (global == nullptr) return nullptr;
   global->AddRef();
-  ScopedLock guard(global->GetLock());
-  return new CSkinEngine2(global);
+  try {
+    ScopedLock guard(global->GetLock());
+    return new CSkinEngine2(global);
+  } catch (...) {
+    global->ReleaseRef();  // the library's own reference remains
+    throw;
+  }
 }
 
 SkinPathParts SplitSkinPath(const WCHAR* path) {

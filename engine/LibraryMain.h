@@ -20,7 +20,7 @@ CSkinEngGlobal* GetSkinEngGlobal();
 
 // Process attach creates the global and the engine; process detach deletes both. Always TRUE.
 BOOL DllMain(HMODULE module, DWORD reason, void* reserved);
-// Creates the global once and takes the library's reference. -> 1
+// Creates the global once and takes the library's reference. -> 1 (throws when it cannot)
 int CreateEngineGlobal(HMODULE module);
 // A new engine holding its own reference to the global; null without a global.
 CSkinEngine2* CreateSkinEngine();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "controls/ZvDialogEx.h"
 #include "engine/Placement.h"
 #include "graphics/MemDIBSprite.h"
 
@@ -121,6 +122,9 @@ bool ComposeCompCandInto(CMemDIBSprite* composed, CMemDIBSprite* comp, const REC
   OffsetRect(&b, dx, dy);
   const int width = CanvasSize(std::max<int64_t>(a.right, b.right));
   const int height = CanvasSize(std::max<int64_t>(a.bottom, b.bottom));
+  // Two windows within a screen each, but a long and a tall one side by side, would make a picture
+  // far larger than both: none then.
+  if (int64_t{width} * height > 2 * CZvDialogEx::kMaxWindowArea) return false;
 
   const RECT whole{0, 0, width, height};
   RECT under{0, 0, 0, 0};

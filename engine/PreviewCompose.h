@@ -27,7 +27,7 @@ std::unique_ptr<CMemDIBSprite> ComposeCompCand(CMemDIBSprite* comp, const RECT& 
 
 // The same picture composed into composed, whose canvas is made again only when its size
 // differs: a redraw of windows that kept their sizes allocates nothing here. false (composed
-// untouched) when neither canvas is given.
+// untouched) when ComposeCompCand gives null.
 bool ComposeCompCandInto(CMemDIBSprite* composed, CMemDIBSprite* comp, const RECT& compRect, CMemDIBSprite* cand,
                          const RECT& candRect, bool united);
 

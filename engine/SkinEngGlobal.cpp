@@ -367,3 +367,10 @@ BOOL CSkinEngGlobal::GetBorderColors(std::vector<std::unique_ptr<ColorItem>>* li
   if (groundColor) *groundColor = groundColor_;
   return 1;
 }
+
+void CSkinEngGlobal::FallBackToDefaultSkin() {
+  ScopedLock guard(lock_.get());
+  loadedOnce_ = 0;  // reloads whatever is loaded
+  LoadSkinFile(nullptr, nullptr, 0, 0);
+  fellBack_ = 1;
+}

@@ -79,6 +79,9 @@ class CSkinEngGlobal {
   // not reloaded and keeps that load's outcome; after a fallback every request loads again.
   int LoadSkinFile(const WCHAR* folder, const WCHAR* file, int mode, int stamp);
   void SetDisplayStyle(int style, int subStyle);
+  // After a load that threw part-way: the built-in skin loaded afresh and marked as a fallback,
+  // as after a load that failed.
+  void FallBackToDefaultSkin();
 
   // Replaces the engine's window set in place by the windows of the current skin.
   BOOL CreateSkinFace(std::unique_ptr<CZvDesktop>& desktop, CZvSkinStatus*& status, CZvSkinUniteDlg*& unite,

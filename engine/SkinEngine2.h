@@ -81,6 +81,14 @@ class CSkinEngine2 {
   BOOL GetCompCandPreview(CMemDIBSprite** composition, CMemDIBSprite** candidates, CMemDIBSprite** combined,
                           int* skinOk, BOOL forceRedraw, BOOL useSample, DWORD background);
 
+  // Recovery after a call that threw (a failed allocation, say), so that the next call starts
+  // clean. Both drop the window set, which may be half-built; the next update rebuilds it.
+  // After a load: the built-in skin in place of whatever the load left, marked as a fallback
+  // (and its windows built when updateNow is set); 0 when even that could not be done.
+  BOOL RecoverFromFailedLoad(BOOL updateNow) noexcept;
+  // After a preview: the windows, the composed canvas and the data cache's sample are dropped.
+  void RecoverFromFailedPreview() noexcept;
+
   // Data-cache setters of the engine.
   int SetStatusButtonState(int index, int enabled, int visible);
   int SetCompCaret(int index);
@@ -111,6 +119,7 @@ class CSkinEngine2 {
   // The united or divided window by display style (skin kinds 1 and 2), or null.
   CZvDialogEx* GetCompCandDialog();
   void DeleteWindows();
+  void DropWindowSet() noexcept;
 
   int lastSkinGeneration_ = 0;
   int lastStyleGeneration_ = 0;

@@ -116,13 +116,9 @@ CMemDIBSprite* CSkinEngine2::ComposeCompCandCanvas() {
   if (comp) GetCompRect(&compRect);
   RECT candRect{0, 0, 0, 0};
   if (cand) GetCandRect(&candRect);
-  if (!comp && !cand) {
-    composedCanvas_.reset();
-    return nullptr;
-  }
   // Kept between compositions: made again only when the union's size changes.
   if (!composedCanvas_) composedCanvas_ = std::make_unique<CMemDIBSprite>();
-  ComposeCompCandInto(composedCanvas_.get(), comp, compRect, cand, candRect, united);
+  if (!ComposeCompCandInto(composedCanvas_.get(), comp, compRect, cand, candRect, united)) composedCanvas_.reset();
   return composedCanvas_.get();
 }
 

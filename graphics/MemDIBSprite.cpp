@@ -8,6 +8,7 @@
 #include <new>
 
 #include "graphics/CanvasPixels.h"
+#include "graphics/PixelRows.h"
 
 namespace {
 
@@ -15,8 +16,6 @@ using canvas_pixels::ClampToInt;
 using canvas_pixels::IsEmptyRect;
 using canvas_pixels::LimitToCanvas;
 using canvas_pixels::RowOf;
-
-constexpr float kUnitRatioTolerance = 1e-7f;
 
 // A float truncated toward zero into the int range.
 int TruncToInt(float value) {
@@ -32,53 +31,6 @@ bool InsideCanvas(const RECT& rect, int width, int height) {
 
 size_t PixelCount(const BITMAP& bitmap) {
   return static_cast<size_t>(bitmap.bmWidth) * static_cast<size_t>(bitmap.bmHeight);
-}
-
-// Mode 1: the source laid over the destination with both alphas.
-inline void AlphaOver(uint8_t* d, const uint8_t* s) {
-  const uint32_t sa = s[3];
-  if (sa == 0) return;
-  const uint32_t da = d[3];
-  if (sa == 255 || da == 0) {
-    d[0] = s[0];
-    d[1] = s[1];
-    d[2] = s[2];
-    d[3] = static_cast<uint8_t>(sa);
-    return;
-  }
-  if (da == 255) {  // ao is 255: a constant divisor the compiler turns into a multiplication
-    for (int c = 0; c < 3; ++c) {
-      const uint32_t dc = d[c];
-      d[c] = static_cast<uint8_t>(((s[c] * sa + dc * 255) * 256 - dc * 255 * sa) / (255u * 256u));
-    }
-    d[3] = 255;
-    return;
-  }
-  const uint32_t ao = da + sa - (da * sa) / 255;
-  const uint32_t divisor = ao * 256;
-  for (int c = 0; c < 3; ++c) {
-    const uint32_t dc = d[c];
-    d[c] = static_cast<uint8_t>(((s[c] * sa + dc * da) * 256 - dc * da * sa) / divisor);
-  }
-  d[3] = static_cast<uint8_t>(ao);
-}
-
-// Mode 0: the colours blended by the source alpha, the larger alpha kept.
-inline void AlphaBlend(uint8_t* d, const uint8_t* s) {
-  const uint32_t sa = s[3];
-  if (sa == 0) return;
-  if (sa == 255) {
-    d[0] = s[0];
-    d[1] = s[1];
-    d[2] = s[2];
-    d[3] = 255;
-    return;
-  }
-  const uint32_t rest = 255 - sa;
-  d[0] = static_cast<uint8_t>((d[0] * rest + s[0] * sa) >> 8);
-  d[1] = static_cast<uint8_t>((d[1] * rest + s[1] * sa) >> 8);
-  d[2] = static_cast<uint8_t>((d[2] * rest + s[2] * sa) >> 8);
-  d[3] = std::max(d[3], static_cast<uint8_t>(sa));
 }
 
 struct BlitGeometry {
@@ -104,15 +56,19 @@ void BlitRows(const BITMAP& destination, const BITMAP& source, const BlitGeometr
       std::memmove(d, sRow, static_cast<size_t>(dw) * 4u);
       continue;
     }
+    if (Mode == kAlphaBlendOver && g.unitX) {
+      pixel_rows::AlphaOverRow(d, sRow, dw);
+      continue;
+    }
     for (int i = 0; i < dw; ++i, d += 4) {
       const int offsetX = g.unitX ? i : std::min(TruncToInt(static_cast<float>(i) * g.rx), sw - 1);
       const uint8_t* s = sRow + static_cast<size_t>(offsetX) * 4u;
       if constexpr (Mode == kAlphaBlendCopy) {
         std::memcpy(d, s, 4);
       } else if constexpr (Mode == kAlphaBlendOver) {
-        AlphaOver(d, s);
+        pixel_rows::AlphaOverPixel(d, s[0], s[1], s[2], s[3]);
       } else {
-        AlphaBlend(d, s);
+        pixel_rows::BlendPixel(d, s);
       }
     }
   }
@@ -300,8 +256,10 @@ int CMemDIBSprite::AlphaBlendStretch(CMemDIBSprite* destination, CMemDIBSprite* 
   }
   g.rx = static_cast<float>(g.s.right - g.s.left) / static_cast<float>(g.d.right - g.d.left);
   g.ry = static_cast<float>(g.s.bottom - g.s.top) / static_cast<float>(g.d.bottom - g.d.top);
-  g.unitX = std::fabs(g.rx - 1.0f) < kUnitRatioTolerance;
-  g.unitY = std::fabs(g.ry - 1.0f) < kUnitRatioTolerance;
+  // The one-to-one path reads as many source pixels as it writes, so it is taken only for equal
+  // extents: a ratio merely rounding to 1 (extents of millions differing by one) is scaled.
+  g.unitX = g.s.right - g.s.left == g.d.right - g.d.left;
+  g.unitY = g.s.bottom - g.s.top == g.d.bottom - g.d.top;
   switch (mode) {
     case kAlphaBlendBlend:
       BlitRows<kAlphaBlendBlend>(db, sb, g);
@@ -330,26 +288,7 @@ int CMemDIBSprite::AlphaBlendAt(CMemDIBSprite* destination, CMemDIBSprite* sourc
 
 int CMemDIBSprite::AlphaBlendWithColor(CMemDIBSprite* canvas, DWORD colourArgb) {
   if (canvas == nullptr || !canvas->HasPixels()) return 0;
-  const uint32_t colour[3] = {colourArgb & 0xFFu, (colourArgb >> 8) & 0xFFu, (colourArgb >> 16) & 0xFFu};
-  const uint8_t ca = static_cast<uint8_t>(colourArgb >> 24);
-  uint8_t* p = canvas->GetPixelBits();
-  const size_t count = PixelCount(canvas->bitmapDesc_);
-  for (size_t i = 0; i < count; ++i, p += 4) {
-    const uint32_t a = p[3];
-    if (a == 255) continue;
-    if (a == 0) {
-      p[0] = static_cast<uint8_t>(colour[0]);
-      p[1] = static_cast<uint8_t>(colour[1]);
-      p[2] = static_cast<uint8_t>(colour[2]);
-      p[3] = ca;
-      continue;
-    }
-    const uint32_t rest = 255 - a;
-    p[0] = static_cast<uint8_t>((colour[0] * rest + p[0] * a) >> 8);
-    p[1] = static_cast<uint8_t>((colour[1] * rest + p[1] * a) >> 8);
-    p[2] = static_cast<uint8_t>((colour[2] * rest + p[2] * a) >> 8);
-    p[3] = std::max(ca, static_cast<uint8_t>(a));
-  }
+  pixel_rows::FlattenRow(canvas->GetPixelBits(), static_cast<int>(PixelCount(canvas->bitmapDesc_)), colourArgb);
   return 0;
 }
 

@@ -24,6 +24,15 @@ int64_t FirstVisibleTile(int64_t start, int64_t step) {
   return start + ((-start) / step) * step;
 }
 
+// The fixed margins of one axis of a nine-grid limited to the source's extent: neither is
+// negative and together they leave at least one source pixel for the middle, so that a wider
+// destination always has something to stretch or tile there. The near margin is kept first.
+void LimitMargins(int nearMargin, int farMargin, int64_t extent, int64_t* nearOut, int64_t* farOut) {
+  const int64_t room = std::max<int64_t>(extent - 1, 0);
+  *nearOut = std::clamp<int64_t>(nearMargin, 0, room);
+  *farOut = std::clamp<int64_t>(farMargin, 0, room - *nearOut);
+}
+
 }  // namespace
 
 int CMemDIBSprite::DrawAlpah(CMemDIBSprite* canvas, CxImageEx* image, int x, int y, int cx, int cy,
@@ -70,11 +79,9 @@ int CMemDIBSprite::DrawNineGrid(CMemDIBSprite* canvas, CxImageEx* image, const R
                                 BOOL noKey) {
   if (canvas == nullptr || image == nullptr || source == nullptr || stretch == nullptr || cx <= 0 || cy <= 0) return 0;
   const RECT& s = *source;
-  // The right and bottom margins are limited by the source rectangle's width and height.
-  const int64_t l = std::max(stretch->left, 0);
-  const int64_t t = std::max(stretch->top, 0);
-  const int64_t r = std::min<int64_t>(stretch->right, static_cast<int64_t>(s.right) - s.left);
-  const int64_t b = std::min<int64_t>(stretch->bottom, static_cast<int64_t>(s.bottom) - s.top);
+  int64_t l = 0, r = 0, t = 0, b = 0;
+  LimitMargins(stretch->left, stretch->right, static_cast<int64_t>(s.right) - s.left, &l, &r);
+  LimitMargins(stretch->top, stretch->bottom, static_cast<int64_t>(s.bottom) - s.top, &t, &b);
   const int64_t srcX[4] = {s.left, s.left + l, s.right - r, s.right};
   const int64_t srcY[4] = {s.top, s.top + t, s.bottom - b, s.bottom};
   const int64_t dstX[4] = {x, x + l, static_cast<int64_t>(x) + cx - r, static_cast<int64_t>(x) + cx};

@@ -18,6 +18,13 @@ ULONGLONG LastWriteTime(const std::u16string& path) {
   return time;
 }
 
+// The record's photo; none while it has no sprite or its file did not decode (an empty sprite
+// would hide the default picture).
+CxImageSprite* PhotoOf(const PicFramePhoto& record) {
+  CxImageSprite* sprite = record.photoSprite.get();
+  return sprite != nullptr && !sprite->IsEmpty() ? sprite : nullptr;
+}
+
 }  // namespace
 
 PicFramePhoto::PicFramePhoto() = default;
@@ -35,10 +42,12 @@ CZvPicFrameMgr::CZvPicFrameMgr() = default;
 CZvPicFrameMgr::~CZvPicFrameMgr() { Clear(); }
 
 void CZvPicFrameMgr::AddRef(LPCWSTR name) {
+  // A nameless frame has no record: none could be found or released again.
+  if (WcsLen(name) == 0) return;
   PicFramePhoto* record = Find(name);
   if (!record) {
     auto created = std::make_unique<PicFramePhoto>();
-    if (name) created->name = name;
+    created->name = name;
     records_.push_back(std::move(created));
     record = records_.back().get();
   }
@@ -71,7 +80,7 @@ PicFramePhoto* CZvPicFrameMgr::SetRect(LPCWSTR name, const RECT& rect) {
 
 CxImageSprite* CZvPicFrameMgr::GetPhotoSprite(PicFramePhoto* record) {
   if (!record) return nullptr;
-  if (record->photoSprite || record->photoPath.empty()) return record->photoSprite.get();
+  if (record->photoSprite || record->photoPath.empty()) return PhotoOf(*record);
   PlatformFile file;
   if (!file.Open(record->photoPath.c_str(), FileAccess::Read)) return nullptr;
   record->lastWriteTime = LastWriteTime(record->photoPath);
@@ -79,7 +88,7 @@ CxImageSprite* CZvPicFrameMgr::GetPhotoSprite(PicFramePhoto* record) {
   record->photoSprite = std::make_unique<CxImageSprite>();
   record->photoSprite->Load(record->photoPath.c_str(), kFormatPng, ColorAdjust{});
   ++record->loadCount;
-  return record->photoSprite.get();
+  return PhotoOf(*record);
 }
 
 void CZvPicFrameMgr::Clear() {

@@ -48,7 +48,8 @@ class CZvPicFrameMgr {
   CZvPicFrameMgr(const CZvPicFrameMgr&) = delete;
   CZvPicFrameMgr& operator=(const CZvPicFrameMgr&) = delete;
 
-  // Finds or appends the record of name and counts one more reference.
+  // Finds or appends the record of name and counts one more reference; nothing for a null or
+  // empty name.
   void AddRef(LPCWSTR name);
   // One reference less; a record left without references is freed.
   void Release(LPCWSTR name);
@@ -56,7 +57,8 @@ class CZvPicFrameMgr {
   PicFramePhoto* Find(LPCWSTR name);
   PicFramePhoto* SetRect(LPCWSTR name, const RECT& rect);
   // The record's photo, loaded on first use from its path; null while the file cannot be
-  // opened. A photo that opens but does not decode stays an empty sprite.
+  // opened (tried again on the next call). A photo that opens but does not decode is kept as an
+  // empty sprite and answered with null: the frame shows its default picture.
   CxImageSprite* GetPhotoSprite(PicFramePhoto* record);
   void Clear();
 

@@ -5,6 +5,7 @@
 
 #include "graphics/xImageSprite.h"
 #include "platform/File.h"
+#include "platform/ImagePixelBudget.h"
 #include "platform/WinString.h"
 #include "storage/SkinFileMgr.h"
 
@@ -40,16 +41,21 @@ void SplitSkinName(std::u16string_view name, std::u16string* folder, std::u16str
 
 }  // namespace
 
-CZvXSpriteMgr::CZvXSpriteMgr() = default;
+CZvXSpriteMgr::CZvXSpriteMgr()
+    : budget_(std::make_unique<ImagePixelBudget>(kSkinPixelBudget, CxImageSprite::kMaxPixels, CxImageSprite::kMaxSide)) {}
+
 CZvXSpriteMgr::~CZvXSpriteMgr() = default;
 
 BOOL CZvXSpriteMgr::SetFileMgr(CSkinFileMgr* fileMgr) {
-  sprites_.clear();
+  CZvXSpriteMgr::Clear();
   fileMgr_ = fileMgr;
   return 1;
 }
 
-void CZvXSpriteMgr::Clear() { sprites_.clear(); }
+void CZvXSpriteMgr::Clear() {
+  sprites_.clear();
+  if (budget_) budget_->Reset();
+}
 
 CxImageSprite* CZvXSpriteMgr::GetSprite(LPCWSTR fileName) {
   if (!fileName) return nullptr;
@@ -87,7 +93,8 @@ CxImageSprite* CZvXSpriteMgr::LoadSSFile(LPCWSTR name) {
   auto sprite = std::make_unique<CxImageSprite>();
   const ColorAdjust none;
   const DWORD bytes = static_cast<DWORD>(size);
-  if (!sprite->Load(name, data, bytes, kFormatPng, none) && !sprite->Load(name, data, bytes, kFormatDetect, none)) {
+  if (!sprite->Load(name, data, bytes, kFormatPng, none, budget_.get()) &&
+      !sprite->Load(name, data, bytes, kFormatDetect, none, budget_.get())) {
     // A file that does not decode is read again on the next request: give its buffer back so
     // that repeated requests do not pile up buffers in the file manager.
     fileMgr_->FreeFile(&data);
@@ -99,7 +106,10 @@ CxImageSprite* CZvXSpriteMgr::LoadSSFile(LPCWSTR name) {
 CxImageSprite* CZvXSpriteMgr::LoadFromDisk(LPCWSTR name) {
   if (WcsLen(name) == 0 || GetPathKind(name) != PathKind::File) return nullptr;
   auto sprite = std::make_unique<CxImageSprite>();
-  if (!sprite->LoadDefault(name, kFormatPng) && !sprite->LoadDefault(name, kFormatDetect)) return nullptr;
+  const ColorAdjust none;
+  if (!sprite->Load(name, kFormatPng, none, budget_.get()) && !sprite->Load(name, kFormatDetect, none, budget_.get())) {
+    return nullptr;
+  }
   return Append(std::move(sprite));
 }
 

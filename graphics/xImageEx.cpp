@@ -1,12 +1,13 @@
 #include "graphics/xImageEx.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "graphics/MemDIBSprite.h"
+#include "graphics/PixelRows.h"
 #include "platform/Gdi.h"
 
 namespace {
@@ -52,31 +53,8 @@ inline int Nearest(float position, int base, int last) {
   return std::min(base + v, last);
 }
 
-// floor(m / d) for m < 2^24 and d in 1 .. 255, by a multiplication with ceil(2^32 / d).
-constexpr auto kReciprocals = [] {
-  std::array<uint64_t, 256> t{};
-  for (uint64_t d = 1; d < 256; ++d) t[d] = ((uint64_t{1} << 32) + d - 1) / d;
-  return t;
-}();
-inline uint32_t DivideByAlpha(uint32_t m, uint32_t d) { return static_cast<uint32_t>((m * kReciprocals[d]) >> 32); }
-
-// The alpha-over rule of the canvas blits: ao = da + a - floor(da x a / 255) and
-// c = ((s x a + d x da) x 256 - d x da x a) / (ao x 256), computed as
-// floor(floor(numerator / 256) / ao).
-inline void Over(BYTE* d, BYTE b, BYTE g, BYTE r, uint32_t alpha) {
-  const uint32_t da = d[3];
-  if (da == 0) {
-    d[0] = b, d[1] = g, d[2] = r, d[3] = static_cast<BYTE>(alpha);
-    return;
-  }
-  const uint32_t ao = da + alpha - DivideByAlpha(da * alpha, 255);
-  const BYTE s[3] = {b, g, r};
-  for (int c = 0; c < 3; ++c) {
-    const uint32_t dc = d[c];
-    d[c] = static_cast<BYTE>(DivideByAlpha((((s[c] * alpha + dc * da) << 8) - dc * da * alpha) >> 8, ao));
-  }
-  d[3] = static_cast<BYTE>(ao);
-}
+// The widest destination part interpolated by rows (a few screens).
+constexpr size_t kMaxSampledColumns = 8192;
 
 class Pipeline {
  public:
@@ -95,9 +73,18 @@ class Pipeline {
       pos += walk_.fx;
     }
     if (oneToOne) smooth_ = false;
+    if (image_.GetBpp() > 8) {
+      runs_.resize(static_cast<size_t>(dw));
+      runs_.resize(static_cast<size_t>(pixel_rows::ColumnRuns(cols_.data(), dw, runs_.data())));
+    }
+    std::optional<pixel_rows::SeparableSampler> sampler = SmoothedSampler();
     float rowPos = walk_.rowStart;
     const int dh = walk_.bottom - walk_.top;
     for (int k = 0; k < dh; ++k) {
+      if (sampler) {
+        const float y = static_cast<float>(walk_.rowBase) + rowPos + 0.5f * walk_.fy - 0.5f;
+        sampler->SampleRow(pixel_rows::KernelAt(y, static_cast<int>(image_.GetHeight()), Taps()), smoothRow_.data());
+      }
       const int stored = oneToOne ? std::min(walk_.rowBase + static_cast<int>(walk_.rowStart) + k, walk_.rowLast)
                                   : Nearest(rowPos, walk_.rowBase, walk_.rowLast);
       BYTE* out = target_.Row(walk_.bottom - 1 - k) + 4 * static_cast<size_t>(walk_.left);
@@ -111,16 +98,66 @@ class Pipeline {
   }
 
  private:
+  // Samples at the centre of the destination pixel: the pixel spans position .. position + step
+  // in picture columns (rows), and the kit puts pixel centres at whole numbers. An axis drawn at
+  // its own size therefore samples whole pixels and is copied exactly.
   ImageColor Smoothed(int i, float rowPos) const {
-    const float x = static_cast<float>(walk_.colBase) + colPos_[i] - 0.5f;
-    const float y = static_cast<float>(walk_.rowBase) + rowPos - 0.5f;
+    if (!smoothRow_.empty()) {
+      const size_t n = cols_.size();
+      return ImageColor{smoothRow_[i], smoothRow_[n + i], smoothRow_[2 * n + i], 0};
+    }
+    const float x = static_cast<float>(walk_.colBase) + colPos_[i] + 0.5f * walk_.fx - 0.5f;
+    const float y = static_cast<float>(walk_.rowBase) + rowPos + 0.5f * walk_.fy - 0.5f;
     if (walk_.fx > 1.0f && walk_.fy > 1.0f) return image_.GetAreaColor(x, y, walk_.fx, walk_.fy, walk_.method);
+    if (image_.GetBpp() > 8) {
+      // Wider than the row-wise sampler takes: the same kernels, one pixel at a time.
+      BYTE c[3];
+      pixel_rows::SmoothSample(Picture(), pixel_rows::KernelAt(x, static_cast<int>(image_.GetWidth()), Taps()),
+                               pixel_rows::KernelAt(y, static_cast<int>(image_.GetHeight()), Taps()), c);
+      return ImageColor{c[0], c[1], c[2], 0};
+    }
     return image_.GetInterpolatedColor(x, y, walk_.method);
+  }
+
+  pixel_rows::PictureView Picture() const {
+    return pixel_rows::PictureView{image_.GetBits(), image_.GetRowBytes(), static_cast<int>(image_.GetWidth()),
+                                   static_cast<int>(image_.GetHeight())};
+  }
+
+  int Taps() const { return walk_.method == kInterpolationBicubic ? 4 : 2; }
+
+  // True-colour pictures sampled at points (not reduced in both directions) are interpolated by
+  // rows: the column kernels once for the drawing, each picture row filtered once.
+  std::optional<pixel_rows::SeparableSampler> SmoothedSampler() {
+    smoothRow_.clear();
+    if (!smooth_ || image_.GetBpp() <= 8 || (walk_.fx > 1.0f && walk_.fy > 1.0f)) return std::nullopt;
+    // The sampler keeps about 150 bytes per column; wider parts are sampled pixel by pixel.
+    if (colPos_.size() > kMaxSampledColumns) return std::nullopt;
+    const pixel_rows::PictureView picture = Picture();
+    std::vector<pixel_rows::KernelTaps> columns(colPos_.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const float x = static_cast<float>(walk_.colBase) + colPos_[i] + 0.5f * walk_.fx - 0.5f;
+      columns[i] = pixel_rows::KernelAt(x, picture.width, Taps());
+    }
+    smoothRow_.resize(columns.size() * 3);
+    return std::optional<pixel_rows::SeparableSampler>(std::in_place, picture, std::move(columns));
   }
 
   void OpaqueRow(BYTE* out, int stored, float rowPos) const {
     const BYTE* row = image_.GetRow(static_cast<DWORD>(stored));
+    if (!smooth_ && image_.GetBpp() > 8) {
+      // Every sample opaque: the true-colour row without alpha plane or key.
+      pixel_rows::TrueColourRow samples;
+      samples.bgr = row;
+      pixel_rows::TrueColourRowRuns(out, samples, runs_.data(), static_cast<int>(runs_.size()));
+      return;
+    }
     const int dw = static_cast<int>(cols_.size());
+    if (!smoothRow_.empty()) {
+      const BYTE *blue = smoothRow_.data(), *green = blue + dw, *red = green + dw;
+      for (int i = 0; i < dw; ++i, out += 4) out[0] = blue[i], out[1] = green[i], out[2] = red[i], out[3] = 255;
+      return;
+    }
     const bool palette = image_.GetBpp() <= 8;
     for (int i = 0; i < dw; ++i, out += 4) {
       ImageColor c;
@@ -136,9 +173,13 @@ class Pipeline {
     }
   }
 
-  void AlphaRow(BYTE* out, int stored, float rowPos) const {
+  void AlphaRow(BYTE* out, int stored, float rowPos) {
     if (!smooth_ && image_.GetBpp() > 8 && !image_.IsAlphaPalette()) {
       AlphaRowTrueColour(out, stored);
+      return;
+    }
+    if (!smoothRow_.empty() && !image_.IsAlphaPalette()) {
+      AlphaRowSmoothed(out, stored);
       return;
     }
     const BYTE* row = image_.GetRow(static_cast<DWORD>(stored));
@@ -170,35 +211,53 @@ class Pipeline {
     }
   }
 
-  // 24 bits, nearest pixels, no alpha palette: the path of every normalised sprite.
-  void AlphaRowTrueColour(BYTE* out, int stored) const {
-    const BYTE* row = image_.GetRow(static_cast<DWORD>(stored));
+  // 24 bits sampled by rows, no alpha palette: the smoothed colours with the nearest pixels'
+  // alphas; the key matches a colour whose fourth byte (0 for true colour) equals it too.
+  void AlphaRowSmoothed(BYTE* out, int stored) {
     const BYTE* plane = image_.GetAlpha();
     const BYTE* alphaRow = plane ? plane + static_cast<size_t>(image_.GetWidth()) * static_cast<size_t>(stored) : nullptr;
     const uint32_t alphaScale = static_cast<uint32_t>(image_.GetAlphaMax()) + 1;
     const ImageColor key = image_.GetTransparentColor();
-    // Samples read without smoothing carry a fourth byte of 0, so only such a key can match.
     const bool keyed = image_.GetTransparentIndex() >= 0 && key.extra == 0;
-    const int* cols = cols_.data();
     const int dw = static_cast<int>(cols_.size());
-    for (int i = 0; i < dw; ++i, out += 4) {
-      const int col = cols[i];
-      const uint32_t alpha = alphaRow ? (alphaScale * alphaRow[col]) >> 8 : (alphaScale * 255u) >> 8;
-      if (alpha == 0) continue;
-      const BYTE* s = row + 3 * static_cast<size_t>(col);
-      if (keyed && s[0] == key.blue && s[1] == key.green && s[2] == key.red) continue;
-      Put(out, s[0], s[1], s[2], alpha);
+    const BYTE *blue = smoothRow_.data(), *green = blue + dw, *red = green + dw;
+    // The row's source pixels (a keyed one transparent), then laid over as a canvas row is.
+    sourceRow_.resize(4 * static_cast<size_t>(dw));
+    BYTE* s = sourceRow_.data();
+    int i = 0;
+    for (const pixel_rows::ColumnRun& run : runs_) {
+      const uint32_t alpha = ((alphaScale * (alphaRow ? alphaRow[run.column] : 255u)) >> 8) << 24;
+      for (const int end = i + run.length; i < end; ++i, s += 4) {
+        const uint32_t pixel = blue[i] | static_cast<uint32_t>(green[i]) << 8 | static_cast<uint32_t>(red[i]) << 16 | alpha;
+        std::memcpy(s, &pixel, 4);  // little-endian: B, G, R, A
+      }
     }
+    if (keyed) {
+      s = sourceRow_.data();
+      for (i = 0; i < dw; ++i, s += 4) {
+        if (blue[i] == key.blue && green[i] == key.green && red[i] == key.red) s[3] = 0;
+      }
+    }
+    pixel_rows::AlphaOverRow(out, sourceRow_.data(), dw);
   }
 
-  static void Put(BYTE* out, BYTE b, BYTE g, BYTE r, uint32_t alpha) {
-    if (alpha == 0) return;
-    if (alpha == 255) {
-      out[0] = b, out[1] = g, out[2] = r, out[3] = 255;
-    } else {
-      Over(out, b, g, r, alpha);
-    }
+  // 24 bits, nearest pixels, no alpha palette: the path of every normalised sprite.
+  void AlphaRowTrueColour(BYTE* out, int stored) const {
+    const BYTE* plane = image_.GetAlpha();
+    const ImageColor key = image_.GetTransparentColor();
+    pixel_rows::TrueColourRow samples;
+    samples.bgr = image_.GetRow(static_cast<DWORD>(stored));
+    samples.alpha = plane ? plane + static_cast<size_t>(image_.GetWidth()) * static_cast<size_t>(stored) : nullptr;
+    samples.alphaScale = static_cast<uint32_t>(image_.GetAlphaMax()) + 1;
+    // Samples read without smoothing carry a fourth byte of 0, so only such a key can match.
+    samples.keyed = image_.GetTransparentIndex() >= 0 && key.extra == 0;
+    samples.key[0] = key.blue, samples.key[1] = key.green, samples.key[2] = key.red;
+    pixel_rows::TrueColourRowRuns(out, samples, runs_.data(), static_cast<int>(runs_.size()));
   }
+
+  // Alpha 0 leaves the pixel, 255 writes the colour opaque, others lay it over with the
+  // canvas blits' alpha-over rule (which gives the same at 0 and 255).
+  static void Put(BYTE* out, BYTE b, BYTE g, BYTE r, uint32_t alpha) { pixel_rows::AlphaOverPixel(out, b, g, r, alpha); }
 
   BYTE IndexAt(const BYTE* row, int x) const { return CxImage::IndexInRow(row, image_.GetBpp(), x); }
 
@@ -208,6 +267,11 @@ class Pipeline {
   bool smooth_;
   std::vector<int> cols_;
   std::vector<float> colPos_;
+  std::vector<pixel_rows::ColumnRun> runs_;  // runs of equal nearest columns, for true-colour rows
+  // The smoothed colours of the row being drawn, when sampled by rows: all blues, then all
+  // greens, then all reds.
+  std::vector<BYTE> smoothRow_;
+  std::vector<BYTE> sourceRow_;  // a row of sampled source pixels, B, G, R, A
 };
 
 bool UsesOpaquePath(const CxImage& image, bool noKey) {

@@ -4,9 +4,21 @@
 #include <limits>
 
 #include "graphics/xImageEx.h"
+#include "platform/ImagePixelBudget.h"
 #include "platform/WinString.h"
 
 namespace {
+
+// Runs decode with the image charging budget, or, without one, a budget of a single picture of
+// the largest size a sprite takes. The image keeps no budget afterwards.
+template <typename Decode>
+bool DecodeWithin(CxImage& image, ImagePixelBudget* budget, Decode decode) {
+  ImagePixelBudget single(CxImageSprite::kMaxPixels, CxImageSprite::kMaxPixels, CxImageSprite::kMaxSide);
+  image.SetPixelBudget(budget != nullptr ? budget : &single);
+  const bool ok = decode();
+  image.SetPixelBudget(nullptr);
+  return ok;
+}
 
 // trunc(v) as an int, saturating at the int range (NaN gives 0).
 int TruncToInt(double v) {
@@ -126,25 +138,31 @@ void CxImageSprite::Reset(LPCWSTR name, const ColorAdjust& adjust) {
   adjust_ = adjust;
 }
 
-BOOL CxImageSprite::Load(LPCWSTR fileName, DWORD format, const ColorAdjust& adjust) {
+BOOL CxImageSprite::Load(LPCWSTR fileName, DWORD format, const ColorAdjust& adjust, ImagePixelBudget* budget) {
   Reset(fileName, adjust);
-  if (WcsLen(fileName) == 0 || !image_->LoadFile(fileName, format)) return 0;
-  AfterLoad();
-  return 1;
+  if (WcsLen(fileName) == 0) return 0;
+  CxImage& image = *image_;
+  if (!DecodeWithin(image, budget, [&] { return image.LoadFile(fileName, format); })) return 0;
+  return AfterLoad() ? 1 : 0;
 }
 
-BOOL CxImageSprite::Load(LPCWSTR name, const void* data, DWORD size, DWORD format, const ColorAdjust& adjust) {
+BOOL CxImageSprite::Load(LPCWSTR name, const void* data, DWORD size, DWORD format, const ColorAdjust& adjust,
+                         ImagePixelBudget* budget) {
   Reset(name, adjust);
-  if (!data || size == 0 || !image_->Decode(data, size, format)) return 0;
-  AfterLoad();
-  return 1;
+  if (!data || size == 0) return 0;
+  CxImage& image = *image_;
+  if (!DecodeWithin(image, budget, [&] { return image.Decode(data, size, format); })) return 0;
+  return AfterLoad() ? 1 : 0;
 }
 
 BOOL CxImageSprite::LoadResource(HRSRC resource, HMODULE module, const ColorAdjust& adjust) {
   Reset(nullptr, adjust);
-  if (!resource || !module || !image_->LoadFromResource(module, resource, kImageFormatUnknown)) return 0;
-  AfterLoad();
-  return 1;
+  if (!resource || !module) return 0;
+  CxImage& image = *image_;
+  if (!DecodeWithin(image, nullptr, [&] { return image.LoadFromResource(module, resource, kImageFormatUnknown); })) {
+    return 0;
+  }
+  return AfterLoad() ? 1 : 0;
 }
 
 BOOL CxImageSprite::LoadDefault(LPCWSTR fileName, DWORD format) { return Load(fileName, format, ColorAdjust{}); }
@@ -153,30 +171,24 @@ BOOL CxImageSprite::LoadResourceDefault(HRSRC resource, HMODULE module) {
   return LoadResource(resource, module, ColorAdjust{});
 }
 
-void CxImageSprite::AfterLoad() {
-  if (!image_ || !image_->HasPixels()) {
+bool CxImageSprite::AfterLoad() {
+  // Only frame 0 of an animated picture is kept: the image becomes a copy of it (the kit takes
+  // the frame out of its list first) before anything is converted, so that the frames that are
+  // dropped are never raised to 24 bits and given an alpha plane.
+  if (image_ && image_->GetFrameCount() >= 2) {
+    CxImage* first = image_->GetFrame(0);
+    if (first == nullptr || !image_->Copy(*first)) image_->Destroy();
+  }
+  bool ok = image_ && image_->HasPixels();
+  if (ok && image_->GetBpp() < 24) ok = image_->RaiseBpp(24);
+  if (ok && !image_->HasAlpha()) ok = image_->CreateAlpha();
+  if (!ok) {
     image_.reset();
     adjust_.Clear();
-    return;
+    return false;
   }
-  auto normalise = [this](CxImage& image) {
-    if (!image.HasPixels()) return;
-    if (image.GetBpp() < 24) image.RaiseBpp(24);
-    if (!image.HasAlpha()) image.CreateAlpha();
-    if (adjust_.IsNonZero()) AdjustHSL(&image, adjust_.hue, adjust_.saturation, adjust_.lightness);
-  };
-  if (image_->GetFrameCount() < 2) {
-    normalise(*image_);
-    return;
-  }
-  for (int i = 0; i < image_->GetFrameCount(); ++i) {
-    if (CxImage* frame = image_->GetFrame(i)) normalise(*frame);
-  }
-  // Frame 0 is owned by the image, and a copy into the image releases its frames first: copy
-  // it out before it becomes the image.
-  CxImage* frame = image_->GetFrame(0);
-  CxImage first;
-  if (frame && first.Copy(*frame)) image_->Copy(first);
+  if (adjust_.IsNonZero()) AdjustHSL(image_.get(), adjust_.hue, adjust_.saturation, adjust_.lightness);
+  return true;
 }
 
 BOOL CxImageSprite::IsTransparentAt(POINT pt) {

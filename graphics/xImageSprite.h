@@ -2,6 +2,7 @@
 // alpha plane. Sprites are created and owned by the sprite caches only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 
 class CxImage;
 class CxImageEx;
+class ImagePixelBudget;
 
 // Hue, saturation and lightness shifts, each meant for -1 .. 1; all zero means no change.
 struct ColorAdjust {
@@ -28,6 +30,12 @@ BOOL AdjustHSL(CxImage* image, double hue, double saturation, double lightness);
 
 class CxImageSprite : public CSprite {
  public:
+  // The largest picture a sprite takes, refused from its header before it is decoded: what a
+  // window could show. No window is wider or taller than kMaxSide, nor larger than a 3840 x 2160
+  // screen, which kMaxPixels (4096 x 2048) just exceeds.
+  static constexpr DWORD kMaxSide = 8192;
+  static constexpr uint64_t kMaxPixels = 8388608;
+
   CxImageSprite();
   ~CxImageSprite() override;
   CxImageSprite(const CxImageSprite&) = delete;
@@ -40,9 +48,12 @@ class CxImageSprite : public CSprite {
   int IsEmpty() override;
 
   // Decodes a file (the given format first, then detection). fileName is kept as the name.
-  BOOL Load(LPCWSTR fileName, DWORD format, const ColorAdjust& adjust);
+  // budget: what the decoded pictures are charged to (its limits of one picture should be the
+  // ones above); null: the picture is only held to the limits above.
+  BOOL Load(LPCWSTR fileName, DWORD format, const ColorAdjust& adjust, ImagePixelBudget* budget = nullptr);
   // Decodes from memory with the given format; name is kept as the sprite's name.
-  BOOL Load(LPCWSTR name, const void* data, DWORD size, DWORD format, const ColorAdjust& adjust);
+  BOOL Load(LPCWSTR name, const void* data, DWORD size, DWORD format, const ColorAdjust& adjust,
+            ImagePixelBudget* budget = nullptr);
   // Decodes a module resource (format detection); a resource sprite has no name.
   BOOL LoadResource(HRSRC resource, HMODULE module, const ColorAdjust& adjust);
   BOOL LoadDefault(LPCWSTR fileName, DWORD format);
@@ -62,7 +73,8 @@ class CxImageSprite : public CSprite {
 
  private:
   void Reset(LPCWSTR name, const ColorAdjust& adjust);
-  void AfterLoad();
+  // False when the image is lost (no pixels, or its normalisation could not be allocated).
+  bool AfterLoad();
 
   std::unique_ptr<CxImageEx> image_;
   std::u16string name_;  // empty: no name

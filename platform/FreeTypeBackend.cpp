@@ -14,6 +14,7 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -59,6 +60,10 @@ struct FcFontSetDeleter {
   void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
 };
 using FontSetPtr = std::unique_ptr<FcFontSet, FcFontSetDeleter>;
+struct BitmapDone {
+  FT_Library library;
+  void operator()(FT_Bitmap* bitmap) const { FT_Bitmap_Done(library, bitmap); }
+};
 
 bool IsBoldWeight(const LOGFONTW& font) { return font.lfWeight >= FW_SEMIBOLD; }
 
@@ -186,6 +191,11 @@ class FreeTypeBackend : public TextBackend {
   }
 
   FT_Library Library() { return library_; }
+
+  bool Started() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fontconfigTried_ || library_ != nullptr;
+  }
 
  private:
   static std::string KeyOf(const LOGFONTW& font) {
@@ -361,12 +371,11 @@ void FreeTypeFace::Render(FT_Face face, FT_UInt index, bool embolden, CachedGlyp
   }
   FT_Bitmap converted;
   FT_Bitmap_Init(&converted);
+  // Freed however this ends (the coverage copy may throw).
+  const std::unique_ptr<FT_Bitmap, BitmapDone> convertedGuard(&converted, BitmapDone{backend_->Library()});
   const FT_Bitmap* bitmap = &slot->bitmap;
   if (bitmap->pixel_mode != FT_PIXEL_MODE_GRAY) {
-    if (FT_Bitmap_Convert(backend_->Library(), bitmap, &converted, 1) != 0) {
-      FT_Bitmap_Done(backend_->Library(), &converted);
-      return;
-    }
+    if (FT_Bitmap_Convert(backend_->Library(), bitmap, &converted, 1) != 0) return;
     // Converted mono bitmaps hold 0 and 1; spread them over the full range.
     if (converted.num_grays == 2) {
       for (unsigned i = 0; i < converted.rows * static_cast<unsigned>(std::abs(converted.pitch)); ++i) {
@@ -399,7 +408,6 @@ void FreeTypeFace::Render(FT_Face face, FT_UInt index, bool embolden, CachedGlyp
     out->glyph.top = slot->bitmap_top;
     out->glyph.coverage = out->coverage.data();
   }
-  FT_Bitmap_Done(backend_->Library(), &converted);
 }
 
 const TextGlyph& FreeTypeFace::Glyph(char32_t code) {
@@ -410,11 +418,13 @@ const TextGlyph& FreeTypeFace::Glyph(char32_t code) {
     glyphs_.clear();
     glyphBytes_ = 0;
   }
-  CachedGlyph& entry = glyphs_[code];
   FT_UInt index = 0;
   bool embolden = false;
   FT_Face face = FaceFor(code, &index, &embolden);
-  Render(face, index, embolden, &entry);
+  // Cached only once whole: a rendering that throws leaves no blank glyph behind.
+  CachedGlyph rendered;
+  Render(face, index, embolden, &rendered);
+  CachedGlyph& entry = glyphs_[code] = std::move(rendered);
   glyphBytes_ += entry.coverage.size();
   entry.glyph.coverage = entry.coverage.empty() ? nullptr : entry.coverage.data();
   return entry.glyph;
@@ -426,6 +436,8 @@ TextBackend& FreeTypeTextBackendInstance() {
   static FreeTypeBackend backend;
   return backend;
 }
+
+bool FreeTypeBackendStarted() { return static_cast<FreeTypeBackend&>(FreeTypeTextBackendInstance()).Started(); }
 
 ResolvedFontFace ResolveFontFace(const LOGFONTW& font) {
   auto& backend = static_cast<FreeTypeBackend&>(FreeTypeTextBackendInstance());

@@ -18,6 +18,8 @@
 #include "platform/TextBackend.h"
 
 TextBackend& FreeTypeTextBackendInstance();
+// Whether fontconfig or FreeType has been started: only the first face or font look-up does.
+bool FreeTypeBackendStarted();
 
 // The face file and family a font record resolves to (before any per-character fallback).
 struct ResolvedFontFace {

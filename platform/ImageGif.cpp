@@ -1,7 +1,8 @@
 // GIF through giflib's record interface: every frame becomes an 8-bit palette picture of the
 // logical screen's size, filled with the transparent index (or the background index) where the
 // frame does not cover it. A file with two frames or more keeps them all as frames; the picture
-// itself is frame 0. The frames together stay below the kit's pixel limit.
+// itself is frame 0. The frames together stay below the kit's pixel limit, and each of them is
+// charged to the picture's pixel budget.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -88,6 +89,13 @@ bool ReadFrame(GifFileType* gif, int transparent, CxImage& frame, std::vector<Gi
   return true;
 }
 
+// An empty frame charged to the same budget as the picture.
+std::unique_ptr<CxImage> NewFrame(const CxImage& image) {
+  auto frame = std::make_unique<CxImage>(kImageFormatGif);
+  frame->SetPixelBudget(image.GetPixelBudget());
+  return frame;
+}
+
 }  // namespace
 
 bool DecodeGifImage(CxImage& image, const BYTE* data, size_t size) {
@@ -114,7 +122,7 @@ bool DecodeGifImage(CxImage& image, const BYTE* data, size_t size) {
           break;
         }
         std::unique_ptr<CxImage> frame;
-        if (decoded > 0) frame = std::make_unique<CxImage>(kImageFormatGif);
+        if (decoded > 0) frame = NewFrame(image);
         CxImage& target = decoded == 0 ? image : *frame;
         if (!ReadFrame(gif.get(), transparent, target, line)) {
           if (decoded == 0) return false;
@@ -127,7 +135,7 @@ bool DecodeGifImage(CxImage& image, const BYTE* data, size_t size) {
           break;
         }
         if (decoded == 1) {
-          auto first = std::make_unique<CxImage>(kImageFormatGif);
+          std::unique_ptr<CxImage> first = NewFrame(image);
           if (!first->Copy(image)) {
             done = true;
             break;
@@ -167,6 +175,9 @@ bool DecodeGifImage(CxImage& image, const BYTE* data, size_t size) {
   }
   // A damaged tail after the first frame keeps the frames read so far.
   if (decoded == 0) return false;
-  for (auto& f : frames) image.AddFrame(std::move(f));
+  for (auto& f : frames) {
+    f->SetPixelBudget(nullptr);  // the budget is the picture owner's, set for this decode
+    image.AddFrame(std::move(f));
+  }
   return true;
 }

@@ -77,6 +77,11 @@ bool ReadIndexed(PngJob& job, png_uint_32 width, png_uint_32 height, int bitDept
 bool ReadTrueColour(PngJob& job, png_uint_32 width, png_uint_32 height, int colourType, bool interlaced) {
   png_structp png = job.png;
   const bool hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, job.info, PNG_INFO_tRNS) != 0;
+  // The picture is made (or refused) from the header alone, before libpng sizes its rows.
+  const uint64_t rgbaRows = interlaced ? height : 1;
+  if (static_cast<uint64_t>(width) * 4 * rgbaRows > CxImage::kMaxPixelBytes) return false;
+  if (job.image->Create(width, height, 24, kImageFormatPng) == nullptr) return false;
+  if (hasAlpha && !job.image->CreateAlpha()) return false;
   png_set_expand(png);
   png_set_scale_16(png);
   png_set_gray_to_rgb(png);
@@ -85,10 +90,6 @@ bool ReadTrueColour(PngJob& job, png_uint_32 width, png_uint_32 height, int colo
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, job.info);
   if (png_get_rowbytes(png, job.info) != static_cast<size_t>(width) * 4) return false;
-  const uint64_t rgbaRows = interlaced ? height : 1;
-  if (static_cast<uint64_t>(width) * 4 * rgbaRows > CxImage::kMaxPixelBytes) return false;
-  if (job.image->Create(width, height, 24, kImageFormatPng) == nullptr) return false;
-  if (hasAlpha && !job.image->CreateAlpha()) return false;
   job.rgba.assign(static_cast<size_t>(width) * 4 * rgbaRows, 0);
   BYTE* plane = job.image->GetAlpha();
   auto store = [&](const BYTE* in, png_uint_32 r) {

@@ -8,6 +8,7 @@
 
 #include "platform/File.h"
 #include "platform/ImageDecoders.h"
+#include "platform/ImagePixelBudget.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ BYTE* CxImage::Create(DWORD width, DWORD height, DWORD bpp, DWORD imageType) {
   const uint64_t rowBytes = ImageRowBytes(width, bpp);
   const uint64_t total = rowBytes * height;
   if (rowBytes == 0 || total > kMaxPixelBytes) return nullptr;
+  if (budget_ != nullptr && !budget_->Charge(width, height)) return nullptr;
   BYTE* p = static_cast<BYTE*>(std::calloc(static_cast<size_t>(total), 1));
   if (p == nullptr) return nullptr;
   pixels_.reset(p);

@@ -7,7 +7,8 @@
 // padding. Coordinates of every query are (x, y) with y counted from the bottom row.
 //
 // Safety: every size is computed in 64 bits; a picture of more than kMaxPixelBytes bytes of
-// pixels is refused; decoders never read past their input and fail cleanly on bad data.
+// pixels is refused, and so is one that the picture's pixel budget (when one is set) does not
+// allow; decoders never read past their input and fail cleanly on bad data.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,8 @@
 
 #include "platform/Module.h"
 #include "platform/WinTypes.h"
+
+class ImagePixelBudget;
 
 // Format codes of the decoders.
 constexpr DWORD kImageFormatUnknown = 0;  // detect: PNG, BMP, JPEG, ICO, GIF in this order
@@ -64,12 +67,17 @@ class CxImage {
 
   // ---- Creation and state ----
   // Releases everything and makes a zero-filled picture; bpp is raised to 1, 4, 8 or 24
-  // (palette pictures get a grey ramp palette of 2^bpp entries). Fails for a zero size or more
-  // than kMaxPixelBytes bytes of pixels. Returns the pixels or null.
+  // (palette pictures get a grey ramp palette of 2^bpp entries). Fails for a zero size, more
+  // than kMaxPixelBytes bytes of pixels, or a size the pixel budget refuses (which is charged
+  // otherwise). Returns the pixels or null.
   BYTE* Create(DWORD width, DWORD height, DWORD bpp, DWORD imageType);
   // Releases pixels, palette, alpha plane and frames and resets transparency, alpha maximum and
-  // flags as at construction; the type is kept.
+  // flags as at construction; the type and the pixel budget are kept.
   void Destroy();
+  // The budget that Create charges (not owned; null: none). Decoders give it to the frames they
+  // make, so that every picture of a decode is charged.
+  void SetPixelBudget(ImagePixelBudget* budget) { budget_ = budget; }
+  ImagePixelBudget* GetPixelBudget() const { return budget_; }
   // Deep copy of pixels, palette, alpha plane, transparency and flags (not the frames).
   bool Copy(const CxImage& source);
   // Palette pictures become 24-bit B, G, R pictures; the alpha plane is kept, and a transparent
@@ -193,6 +201,7 @@ class CxImage {
   bool alphaPalette_ = false;
   bool enabled_ = true;
   std::vector<std::unique_ptr<CxImage>> frames_;
+  ImagePixelBudget* budget_ = nullptr;
 };
 
 // Row length in bytes of a picture of the given width and bits per pixel (next multiple of 4).

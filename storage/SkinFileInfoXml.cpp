@@ -57,7 +57,7 @@ BOOL CSkinFileInfoXml::GetSkinFileInformation(SkinFileInfo* info, CSkinFileMgr* 
   BOOL result = FALSE;
   if (data && size > 0) {
     const char* text = static_cast<const char*>(data);  // two zero bytes follow the content
-    if (IsXmlDepthAcceptable(text)) {
+    if (IsXmlTextAcceptable(text)) {
       TiXmlDocument document;
       document.Parse(text, nullptr, TIXML_ENCODING_UTF8);
       if (!document.Error()) result = GetSkinFileInformation(&document, info);

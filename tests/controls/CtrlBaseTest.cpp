@@ -72,19 +72,51 @@ TEST(CtrlBase, MovingAPanelMovesItsWholeSubtree) {
   top.RemoveAllChildren();
 }
 
+// Rectangles of extreme placements are worked out in 64 bits and each edge limited to the int
+// range, never wrapped round.
 TEST(CtrlBase, ExtremeGeometryStaysInRange) {
-  CZvPanel parent;
-  parent.SetLocation(INT_MAX, INT_MIN, 0);
-  parent.SetSize(INT_MAX, INT_MAX);
-  auto* child = new CZvImageBox();
-  child->SetParent(&parent);
-  parent.AddChild(child);
-  for (int align = 0; align < 9; ++align) {
-    child->SetLocation(INT_MIN, INT_MAX, align);
-    child->SetSize(INT_MAX, INT_MIN);
-    EXPECT_LE(child->GetRect().left, INT_MAX);
+  struct Case {
+    const char* what;
+    bool inParent;
+    int px, py, pw, ph;     // parent location and size
+    int align, x, y, w, h;  // the control's
+    RECT expected;
+  } cases[] = {
+      {"no parent, right and bottom beyond the range", false, 0, 0, 0, 0, 0, INT_MAX - 1, INT_MIN, 10, -10,
+       {INT_MAX - 1, INT_MIN, INT_MAX, INT_MIN}},
+      {"near edges beyond the right of the range", true, INT_MAX - 5, 0, 100, 50, 0, 10, 0, 20, 10,
+       {INT_MAX, 0, INT_MAX, 10}},
+      {"far edges beyond the left of the range", true, INT_MIN + 5, 0, 100, 50, 6, 200, 0, 20, 10,
+       {INT_MIN, 0, INT_MIN, 10}},
+      {"far offset of W - (x + w) beyond the range", true, 0, 0, 100, 50, 8, INT_MIN, 0, 20, 10,
+       {INT_MAX, 40, INT_MAX, 50}},
+      {"middle offset of a parent wider than the range", true, INT_MIN, 0, INT_MAX, 50, 4, 0, 0, 1, 10,
+       {INT_MIN + INT_MAX / 2, 20, INT_MIN + INT_MAX / 2 + 1, 30}},
+      {"middle offset below the range", true, -100, 0, 100, 50, 4, INT_MIN, 0, 20, 10,
+       {INT_MIN, 20, INT_MIN, 30}},
+      {"bottom of H - (y + h) plus h beyond the range", true, 0, 0, 100, 50, 5, INT_MIN, INT_MIN, 20, INT_MAX,
+       {INT_MIN + 40, 51, INT_MIN + 60, INT_MAX}},
+  };
+  for (const Case& c : cases) {
+    CZvPanel parent;
+    parent.SetLocation(c.px, c.py, 0);
+    parent.SetSize(c.pw, c.ph);
+    CZvImageBox lone;
+    CZvImageBox* control = &lone;
+    if (c.inParent) {
+      control = new CZvImageBox();
+      control->SetParent(&parent);
+      parent.AddChild(control);
+    }
+    control->SetLocation(c.x, c.y, c.align);
+    control->SetSize(c.w, c.h);
+    const RECT r = control->GetRect();
+    EXPECT_EQ(r.left, c.expected.left) << c.what;
+    EXPECT_EQ(r.top, c.expected.top) << c.what;
+    EXPECT_EQ(r.right, c.expected.right) << c.what;
+    EXPECT_EQ(r.bottom, c.expected.bottom) << c.what;
+    parent.RemoveAllChildren();
   }
-  parent.RemoveAllChildren();
 }
 
 TEST(CtrlBase, SettersBoundWhatTheyKeep) {

@@ -11,9 +11,17 @@
 #include "controls/ZvCtrlXmlTemplate.h"
 #include "controls/ZvDesktop.h"
 #include "controls/ZvDialogEx.h"
+#include "controls/ZvImageBox.h"
 #include "controls/ZvMappingTable.h"
+#include "controls/ZvPicFrame.h"
+#include "controls/ZvSkinCand.h"
+#include "controls/ZvSkinComp.h"
+#include "controls/ZvSkinDivideDlg.h"
+#include "controls/ZvSkinStatus.h"
+#include "controls/ZvSkinUniteDlg.h"
 #include "controls/ZvSuEnMap.h"
 #include "controls/ZvXmlLookup.h"
+#include "platform/WinString.h"
 
 namespace {
 
@@ -41,22 +49,40 @@ std::string Attr(const std::string& name, const std::string& value) {
 }
 std::string AttrNoValue(const std::string& name) { return "<ATTRIBUTE name=\"" + name + "\"/>"; }
 
+template <class T>
+bool IsA(const CZvCtrlBase* control) {
+  return dynamic_cast<const T*>(control) != nullptr;
+}
+
 TEST(Mapping, ClassTableIsExact) {
   struct Case {
     const char16_t* cls;
     int type;
-  } cases[] = {{u"Dialog", 5},       {u"ImageBox", 3},     {u"Button", 2},   {u"PicFrame", 4},
-               {u"CompDialog", 8},   {u"CandDialog", 9},   {u"DivideDialog", 11}, {u"UniteDialog", 10},
-               {u"StatusDialog", 12}, {u"button", -1},      {u"", -1},        {nullptr, -1},
-               {u"Panel", -1}};
+    bool (*isClass)(const CZvCtrlBase*);  // the class the factory makes
+  } cases[] = {{u"Dialog", 5, [](const CZvCtrlBase* c) { return IsA<CZvDialog>(c) && !IsA<CZvDialogEx>(c); }},
+               {u"ImageBox", 3, IsA<CZvImageBox>},
+               {u"Button", 2, IsA<CZvButton>},
+               {u"PicFrame", 4, IsA<CZvPicFrame>},
+               {u"CompDialog", 8, IsA<CZvSkinComp>},
+               {u"CandDialog", 9, IsA<CZvSkinCand>},
+               {u"DivideDialog", 11, IsA<CZvSkinDivideDlg>},
+               {u"UniteDialog", 10, IsA<CZvSkinUniteDlg>},
+               {u"StatusDialog", 12, IsA<CZvSkinStatus>},
+               {u"button", -1, nullptr},
+               {u"", -1, nullptr},
+               {nullptr, -1, nullptr},
+               {u"Panel", -1, nullptr}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls ? Utf16ToUtf8(c.cls) : "null");
     EXPECT_EQ(CZvMappingTable::CtrlClassMappedToCtrlType(c.cls), c.type);
     std::unique_ptr<CZvCtrlBase> control(CZvMappingTable::CreateCtrlByClassName(c.cls));
     if (c.type < 0) {
       EXPECT_EQ(control, nullptr);
-    } else if (control) {
-      EXPECT_EQ(control->GetCtrlType(), c.type);
+      continue;
     }
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetCtrlType(), c.type);
+    EXPECT_TRUE(c.isClass(control.get()));
   }
 }
 
@@ -196,6 +222,30 @@ TEST(Mapping, LookupsWalkSectionMemberAttribute) {
   OwnedText text;
   EXPECT_EQ(GetValueText(nullptr, &text), 1);
   EXPECT_EQ(text, nullptr);
+}
+
+// The wrapper copies the control with everything but its child controls, so that reading the
+// properties of each control of a tree copies no subtree.
+TEST(Mapping, WrapperCopiesTheControlWithoutItsChildren) {
+  TiXmlDocument document;
+  document.Parse(
+      "<CONTROL class=\"Dialog\" extra=\"1\"><CTRL_PROPE><MEMBER name=\"Size\"/></CTRL_PROPE>"
+      "<CTRL_CHILD><CONTROL class=\"Button\"/></CTRL_CHILD><OTHER/><CTRL_PROPE/><CTRL_CHILD/></CONTROL>");
+  std::unique_ptr<TiXmlElement> wrapper = CZvCtrlXmlTemplate::ConstructCtrlTypeRootElement(document.RootElement());
+  ASSERT_NE(wrapper, nullptr);
+  EXPECT_STREQ(wrapper->Value(), "CTRL_TEMPLATE");
+  const TiXmlElement* copy = wrapper->FirstChildElement();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->NextSiblingElement(), nullptr);
+  EXPECT_STREQ(copy->Value(), "CONTROL");
+  EXPECT_STREQ(copy->Attribute("class"), "Dialog");
+  EXPECT_STREQ(copy->Attribute("extra"), "1");
+  std::string children;
+  for (const TiXmlElement* e = copy->FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
+    children += std::string(e->Value()) + (e->FirstChildElement() ? "+" : "") + " ";
+  }
+  EXPECT_EQ(children, "CTRL_PROPE+ OTHER CTRL_PROPE ");
+  EXPECT_NE(document.RootElement()->FirstChildElement("CTRL_CHILD"), nullptr);  // the original is untouched
 }
 
 TEST(Mapping, DispatcherRefusesOtherSections) {

@@ -1,14 +1,18 @@
 // The skin window base: setters and their limits, caret pens, font records with the derived
-// small font and the keypad font, saved size, transparent margins and the window rectangle.
+// small font and the keypad font, saved size, transparent margins, the window rectangle, window
+// size limits and the background checks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "controls/USprite.h"
 #include "controls/ZvButton.h"
+#include "controls/ZvDesktop.h"
+#include "controls/ZvImageBox.h"
 #include "controls/ZvPicFrame.h"
 #include "platform/WinString.h"
 #include "controls/ZvDialogEx.h"
+#include "tests/controls/CtrlTestSkin.h"
 #include "tests/controls/SkinWindowFixture.h"
 
 namespace {
@@ -171,6 +175,119 @@ TEST(SkinWindowBase, PictureFramesAreCollectedFromTheWholeSubtreeInOrder) {
     EXPECT_TRUE(WcsEqual(frames[i]->name.get(), names[i])) << i;
     EXPECT_EQ(frames[i]->kind, 4);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Window sizes: each side at most 8192, the area at most a 3840 x 2160 screen's (the shorter
+// side is cut), control size and window size alike; sizes of real skins stay as they are.
+TEST(SkinWindowBase, WindowSizeIsLimitedToWhatAScreenShows) {
+  struct Case {
+    int w, h;
+    int limitedW, limitedH;
+  } cases[] = {
+      {1920, 300, 1920, 300},  {3840, 2160, 3840, 2160}, {20000, 5, 8192, 5},     {5, 1000000, 5, 8192},
+      {-3, 40, 0, 40},         {8192, 8192, 8192, 1012}, {3000, 8000, 1036, 8000}, {4000, 4000, 4000, 2073},
+  };
+  for (const Case& c : cases) {
+    CZvDialogEx window;
+    window.SetSize(c.w, c.h);
+    EXPECT_EQ(window.GetWindowWidth(), c.limitedW) << c.w << "x" << c.h;
+    EXPECT_EQ(window.GetWindowHeight(), c.limitedH) << c.w << "x" << c.h;
+    EXPECT_EQ(window.GetWidth(), c.limitedW) << c.w << "x" << c.h;
+    EXPECT_EQ(window.GetHeight(), c.limitedH) << c.w << "x" << c.h;
+    const SIZE asked{c.w, c.h};
+    window.SetWindowSize(&asked);
+    EXPECT_EQ(window.GetWindowWidth(), c.limitedW) << c.w << "x" << c.h;
+    EXPECT_EQ(window.GetWindowHeight(), c.limitedH) << c.w << "x" << c.h;
+  }
+}
+
+// The windows of one desktop, wherever they lie in its tree, share one 4K screen's area
+// (8294400 pixels); a window that shrinks or leaves the tree gives the others room again.
+TEST(SkinWindowBase, WindowsOfOneSkinShareOneBudget) {
+  CZvDesktop desktop;
+  auto add = [](CZvCtrlBase* parent, CZvCtrlBase* child) {
+    child->SetParent(parent);
+    parent->AddChild(child);
+    return child;
+  };
+  auto* first = static_cast<CZvDialogEx*>(add(&desktop, new CZvDialogEx()));
+  auto* second = static_cast<CZvDialogEx*>(add(&desktop, new CZvDialogEx()));
+  auto* inner = static_cast<CZvDialogEx*>(add(second, new CZvDialogEx()));
+  CZvCtrlBase* plain = add(first, new CZvDialog());
+  auto* deep = static_cast<CZvDialogEx*>(add(plain, new CZvDialogEx()));
+  struct Step {
+    CZvDialogEx* window;
+    int height;  // of 4096 x 1000 asked
+  } steps[] = {
+      {inner, 1000}, {deep, 1000},
+      {first, 25},  // 8294400 - 2 x 4096 x 1000 = 4096 x 25
+      {second, 0},  // none
+      {first, 25},  // its own area does not count against it
+  };
+  for (const Step& step : steps) {
+    step.window->SetSize(4096, 1000);
+    EXPECT_EQ(step.window->GetWindowWidth(), 4096);
+    EXPECT_EQ(step.window->GetWindowHeight(), step.height);
+    EXPECT_EQ(step.window->GetHeight(), step.height);
+  }
+  inner->SetSize(100, 20);
+  second->SetSize(4096, 1000);
+  // 8294400 - (4096 x 1000 + 4096 x 25 + 100 x 20) = 4096 x 999.5
+  EXPECT_EQ(second->GetWindowHeight(), 999);
+  first->RemoveChild(plain);
+  first->SetSize(4096, 1000);
+  EXPECT_EQ(first->GetWindowHeight(), 1000);
+  desktop.RemoveAllChildren();
+}
+
+// The background checks: margins wider or taller than the background picture are an error,
+// summed without overflow; a child picture larger than the background is a warning.
+TEST(SkinWindowBase, BackgroundChecksReportStretchAndChildPictures) {
+  ctrl_test::TestSkin skin;
+  skin.AddSolid("bg.png", 10, 8, ctrl_test::Rgba{1, 2, 3, 255});
+  skin.AddSolid("big.png", 12, 4, ctrl_test::Rgba{1, 2, 3, 255});
+  struct Case {
+    int left, top, right, bottom;
+    bool error;
+  } cases[] = {
+      {5, 4, 5, 4, false},      {6, 0, 5, 0, true},       {0, 5, 0, 4, true},
+      {INT32_MAX, 0, 1, 0, true}, {0, 1, 0, INT32_MAX, true}, {INT32_MAX, 0, INT32_MAX, 0, true},
+  };
+  for (const Case& c : cases) {
+    CZvDesktop desktop;
+    auto* window = new CZvDialogEx();
+    window->SetParent(&desktop);
+    desktop.AddChild(window);
+    window->SetMemberImage(u"bg.png", u"ZV_DIALOG_BKGROUND", u"ZVCS_NORMAL");
+    window->SetStretch(0, c.left, c.top, c.right, c.bottom);
+    window->SetSkinEngine(skin.Engine());
+    window->RecheckSkin();
+    ASSERT_EQ(desktop.GetCheckMessageSlotCount(), c.error ? 1 : 0) << c.left << "," << c.right;
+    if (c.error) {
+      EXPECT_EQ(desktop.GetCheckMessage(0)->text, u"拉伸区域设定错误");
+      EXPECT_EQ(desktop.GetCheckMessage(0)->level, 1);
+    }
+    desktop.RemoveAllChildren();
+  }
+  CZvDesktop desktop;
+  auto* window = new CZvDialogEx();
+  window->SetParent(&desktop);
+  desktop.AddChild(window);
+  window->SetMemberImage(u"bg.png", u"ZV_DIALOG_BKGROUND", u"ZVCS_NORMAL");
+  auto* box = new CZvImageBox();
+  box->SetParent(window);
+  window->AddChild(box);
+  box->SetMemberImage(u"big.png", u"ZV_IMAGEBOX_BKGROUND", u"ZVCS_NORMAL");
+  window->SetSkinEngine(skin.Engine());
+  window->CheckChildImages();
+  ASSERT_EQ(desktop.GetCheckMessageSlotCount(), 1);
+  EXPECT_EQ(desktop.GetCheckMessage(0)->text, u"使用的图片{cx=12,cy=4}比背景图片{cx=10,cy=8}大");
+  EXPECT_EQ(desktop.GetCheckMessage(0)->level, 0);
+  desktop.RemoveAllChildren();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // the colour of one candidate.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "controls/ZvDialogEx.h"
 #include "graphics/Fonts.h"
 #include "tests/controls/SkinWindowFixture.h"
@@ -55,6 +57,17 @@ TEST_F(SkinWindowItemDrawTest, CompositionTextUnderlinesTheSelectionOnePixelHigh
   CZvDialogEx::DrawCompositionText(&second, &at, u"abcd", 1, 2, record, 2, 0x0000FF, 0x00FF00, window.GetMeasureDC());
   EXPECT_EQ(PixelAt(&second, 1, 10).Colour(), 0x00FF00u);  // mode 2: the outer pieces in colour 2
   EXPECT_EQ(PixelAt(&second, 25, 10).Colour(), 0x00FF00u);
+}
+
+// The host's selection end may be any value: the largest one selects to the end of the text.
+TEST_F(SkinWindowItemDrawTest, CompositionSelectionEndingAtTheLargestValueRunsToTheEnd) {
+  ZV_DLG_FONT_T* record = window.GetCandFontRecord();
+  const POINT at{0, 10};
+  CZvDialogEx::DrawCompositionText(&canvas, &at, u"abcd", 1, INT_MAX, record, 1, 0x0000FF, 0x00FF00,
+                                   window.GetMeasureDC());
+  EXPECT_EQ(PixelAt(&canvas, 1, 10).Colour(), 0x0000FFu);  // "a" before the selection
+  EXPECT_EQ(PixelAt(&canvas, 25, 9).Colour(), 0x00FF00u);  // "d" is selected
+  EXPECT_EQ(PixelAt(&canvas, 25, 10 + 12).a, 0);            // and not drawn unselected below it
 }
 
 TEST_F(SkinWindowItemDrawTest, PicturesAreLaidOutNoTallerThanTheLimit) {

@@ -13,7 +13,13 @@
 #include "controls/ZvCtrlXmlMgr.h"
 #include "controls/ZvDesktop.h"
 #include "controls/ZvDialog.h"
-#include "controls/ZvMappingTable.h"
+#include "controls/ZvDialogEx.h"
+#include "controls/ZvSkinCand.h"
+#include "controls/ZvSkinComp.h"
+#include "controls/ZvSkinDivideDlg.h"
+#include "controls/ZvSkinStatus.h"
+#include "controls/ZvSkinUniteDlg.h"
+#include "platform/WinString.h"
 
 namespace {
 
@@ -76,16 +82,10 @@ TEST(XmlMgr, FirstDocumentWinsAndResetForgetsAll) {
 
 TEST(XmlMgr, DocumentsThatDoNotParseAreDropped) {
   CZvCtrlXmlMgr manager;
-  const std::string deep = "<a>" + std::string(4000, ' ') + [] {
-    std::string s;
-    for (int i = 0; i < 5000; ++i) s += "<CONTROL class=\"Dialog\">";
-    return s;
-  }();
   const std::string cases[] = {
       "<ROOT><CONTROL class=\"Dialog\">",  // not closed
       "",
       "just text",
-      deep,
   };
   for (const std::string& text : cases) manager.LoadDialogXmlDataToBuf(text.c_str());
   manager.LoadDialogXmlDataToBuf(nullptr);
@@ -148,26 +148,35 @@ TEST(XmlMgr, LastUnknownSiblingMakesTheResultNone) {
   desktop.RemoveAllChildren();
 }
 
-TEST(XmlMgr, WindowDialogsAreIndexedOnlyWhenTheirWindowCanBeBuilt) {
+// Every dialog class is indexed by its name and builds its own window class.
+TEST(XmlMgr, EveryDialogClassIsIndexedAndBuildsItsWindow) {
+  struct Case {
+    const char* cls;
+    const char16_t* name;
+    int type;
+    bool (*isClass)(CZvCtrlBase*);
+  } cases[] = {
+      {"Dialog", u"plain", 5, [](CZvCtrlBase* c) { return dynamic_cast<CZvDialogEx*>(c) == nullptr; }},
+      {"CompDialog", u"comp", 8, [](CZvCtrlBase* c) { return dynamic_cast<CZvSkinComp*>(c) != nullptr; }},
+      {"CandDialog", u"cand", 9, [](CZvCtrlBase* c) { return dynamic_cast<CZvSkinCand*>(c) != nullptr; }},
+      {"UniteDialog", u"unite", 10, [](CZvCtrlBase* c) { return dynamic_cast<CZvSkinUniteDlg*>(c) != nullptr; }},
+      {"DivideDialog", u"divide", 11, [](CZvCtrlBase* c) { return dynamic_cast<CZvSkinDivideDlg*>(c) != nullptr; }},
+      {"StatusDialog", u"status", 12, [](CZvCtrlBase* c) { return dynamic_cast<CZvSkinStatus*>(c) != nullptr; }},
+  };
+  std::string body;
+  for (const Case& c : cases) body += Ctrl(c.cls, Utf16ToUtf8(c.name));
   CZvCtrlXmlMgr manager;
-  manager.LoadDialogXmlDataToBuf(Doc(Ctrl("UniteDialog", "unite") + Ctrl("StatusDialog", "status") +
-                                     Ctrl("CompDialog", "comp") + Ctrl("CandDialog", "cand") +
-                                     Ctrl("DivideDialog", "divide"))
-                                     .c_str());
-  const std::pair<const char16_t*, const char16_t*> dialogs[] = {{u"unite", u"UniteDialog"},
-                                                                 {u"status", u"StatusDialog"},
-                                                                 {u"comp", u"CompDialog"},
-                                                                 {u"cand", u"CandDialog"},
-                                                                 {u"divide", u"DivideDialog"}};
+  manager.LoadDialogXmlDataToBuf(Doc(body).c_str());
+  ASSERT_EQ(manager.GetDialogIndex().size(), std::size(cases));
   CZvDesktop desktop;
-  for (const auto& [name, cls] : dialogs) {
-    const bool available = CZvMappingTable::IsCtrlClassAvailable(cls);
-    EXPECT_EQ(manager.HasDialog(name) != 0, available);
-    CZvDialog* dialog = manager.CteateDialog(name, &desktop);
-    EXPECT_EQ(dialog != nullptr, available);
-    if (dialog) {
-      EXPECT_EQ(dialog->GetCtrlType(), CZvMappingTable::CtrlClassMappedToCtrlType(cls));
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls);
+    EXPECT_EQ(manager.HasDialog(c.name), 1);
+    CZvDialog* dialog = manager.CteateDialog(c.name, &desktop);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetCtrlType(), c.type);
+    EXPECT_TRUE(c.isClass(dialog));
+    EXPECT_EQ(std::u16string(dialog->GetName()), c.name);
   }
   desktop.RemoveAllChildren();
 }

@@ -23,29 +23,6 @@ constexpr COLORREF kGround = 0xf3f3f3;
 
 class DefaultWindowCompCand : public AttachedLibrary {
  protected:
-  void UseStyle(int style, int subStyle) {
-    engine->SetDisplayStyle(style, subStyle);
-    LoadBuiltIn();
-    engine->UpdateSkin();
-  }
-  struct ItemSpec {
-    std::u16string text;
-    int kind = 0;
-    int valueA = 0;
-    int valueB = 0;
-  };
-  // Replaces the candidates by items of the given kinds and values.
-  void SetItems(const std::vector<ItemSpec>& specs) {
-    std::vector<CandItem> items(specs.size());
-    std::vector<const CandItem*> list;
-    for (size_t i = 0; i < specs.size(); ++i) {
-      items[i].Set(specs[i].text.c_str(), static_cast<int>(i) + 1, 0, specs[i].kind, specs[i].valueA,
-                   specs[i].valueB, 0);
-      list.push_back(&items[i]);
-    }
-    cache->ReplaceCandItems(list);
-    cache->SetCandShown(1);
-  }
   const CandItem& Cand(int i) { return *cache->candItems[static_cast<size_t>(i)]; }
 };
 
@@ -153,6 +130,32 @@ TEST_F(DefaultWindowCompCand, CandidatesToTheRightKeepTheirOwnWidth) {
   UpdateCompCand();
   EXPECT_EQ(comp->GetWidth(), 176);
   EXPECT_EQ(cand->GetWidth(), 120);
+}
+
+TEST_F(DefaultWindowCompCand, EmptyCandidateListKeepsAStripInOneWindowOnly) {
+  struct Case {
+    int style;
+    int width;   // 120 at least, then the common width of the pair
+    int height;  // one window: a line of 16 with the margins and the bottom border
+  };
+  const Case cases[] = {{0, 176, 5 + 4 + 4 + 16}, {1, 176, 0}};
+  for (const Case& c : cases) {
+    UseStyle(c.style, 0);
+    SetSampleComposition();
+    cache->ReplaceCandItems({});
+    cache->SetCandShown(1);
+    UpdateCompCand();
+    EXPECT_EQ(cand->GetWidth(), c.width) << c.style;
+    EXPECT_EQ(cand->GetHeight(), c.height) << c.style;
+    if (c.style == 0) {
+      CMemDIBSprite* canvas = pair->GetCompCanvas();
+      ASSERT_NE(canvas, nullptr);
+      EXPECT_EQ(canvas->GetHeight(), 31 + c.height);
+      EXPECT_EQ(PixelAt(canvas, 88, 31 + 10).Colour(), kGround);  // an empty strip of ground
+    } else {
+      EXPECT_EQ(pair->GetCandCanvas(), nullptr);  // nothing to draw
+    }
+  }
 }
 
 TEST_F(DefaultWindowCompCand, CandidateWindowDoesNotShrinkUntilAFontIsSet) {

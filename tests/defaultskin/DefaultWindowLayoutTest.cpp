@@ -16,11 +16,6 @@ constexpr COLORREF kDarkLine = 0xd0a881;  // the fourth of the five border lines
 
 class DefaultWindowLayout : public AttachedLibrary {
  protected:
-  void UseStyle(int style, int subStyle) {
-    engine->SetDisplayStyle(style, subStyle);
-    LoadBuiltIn();
-    engine->UpdateSkin();
-  }
   void SetKinds(const std::vector<int>& kinds) {
     std::vector<CandItem> items(kinds.size());
     std::vector<const CandItem*> list;
@@ -63,6 +58,29 @@ TEST_F(DefaultWindowLayout, SharedEdgeShowsTheInnerHalfOfTheBorder) {
     EXPECT_EQ(PixelAt(compCanvas, x, comp->GetHeight() - 1 - c.compBottomRow).Colour(), kDarkLine) << c.placement;
     EXPECT_EQ(PixelAt(candCanvas, x, c.candTopRow).Colour(), kDarkLine) << c.placement;
     EXPECT_EQ(PixelAt(candCanvas, x, cand->GetHeight() - 1 - c.candBottomRow).Colour(), kDarkLine) << c.placement;
+  }
+}
+
+TEST_F(DefaultWindowLayout, CandidatesToTheRightHaveFullBordersAndAFivePixelGap) {
+  UseStyle(1, 1);
+  cache->caretPoint = CaretNear(false);
+  SetSampleComposition();
+  SetCandidates({u"柯仑", u"品", u"拼"});
+  UpdateCompCand();
+  ASSERT_EQ(pair->GetPlacement(), 1);
+  EXPECT_EQ(cand->GetX(), comp->GetX() + comp->GetWidth() + 5);
+  EXPECT_EQ(pair->GetCandRect().left, cand->GetX());
+  // No shared edge: both windows carry all five lines on every side, the items start below them.
+  EXPECT_EQ(Cand(0).labelRect.top, 5 + 4);
+  EXPECT_EQ(cand->GetHeight(), 58 + 4 + 4 + 2 * 5);
+  CMemDIBSprite* compCanvas = comp->GetCanvas();
+  CMemDIBSprite* candCanvas = cand->GetCanvas();
+  ASSERT_NE(compCanvas, nullptr);
+  ASSERT_NE(candCanvas, nullptr);
+  for (CMemDIBSprite* canvas : {compCanvas, candCanvas}) {
+    const int x = canvas->GetWidth() / 2;
+    EXPECT_EQ(PixelAt(canvas, x, 3).Colour(), kDarkLine);
+    EXPECT_EQ(PixelAt(canvas, x, canvas->GetHeight() - 1 - 3).Colour(), kDarkLine);
   }
 }
 

@@ -1,6 +1,7 @@
 // The operations the built-in windows share: font setters writing the one description, the
 // getters without a description, picture look-up with scaling, the text drawing helpers, the
 // style filter; and the initial configuration of the built-in skin.
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +155,42 @@ TEST_F(DefaultTextDrawing, CompositionTextLiftsAndUnderlinesItsRange) {
   EXPECT_EQ(PixelAt(&canvas, 4 + 16 + 7, 5 + 12).Colour(), colour2);  // its underline spans the advance
   EXPECT_EQ(PixelAt(&canvas, 4 + 33, 6).Colour(), colour1);        // "E"
   EXPECT_EQ(PixelAt(&canvas, 4 + 33, 5).Colour(), ground);
+}
+
+TEST_F(DefaultTextDrawing, CompositionTextUnderlinesTheClampedRangeOnce) {
+  const COLORREF colour1 = 0x333333, colour2 = 0x974e19, ground = 0xf3f3f3;
+  struct Case {
+    int start;
+    int end;
+    const char* pieces;  // per character of "ABCDE": p plain, u underlined and one pixel higher
+  };
+  const Case cases[] = {
+      {2, 3, "ppuup"},
+      {0, 0, "upppp"},
+      {3, 1, "ppppp"},  // start after end: nothing underlined, nothing drawn twice
+      {4, 0, "ppppp"},
+      {-3, 1, "uuppp"},
+      {1, 9, "puuuu"},
+      {INT_MIN, INT_MAX, "uuuuu"},
+      {0, INT_MAX, "uuuuu"},
+      {INT_MAX, INT_MAX, "ppppp"},
+      {INT_MAX, INT_MIN, "ppppp"},
+  };
+  const int x0 = 4, y0 = 6;
+  for (const Case& c : cases) {
+    CMemDIBSprite::ClearCanvas(&canvas, 0xFFF3F3F3);
+    CDefaultDialog::DrawCompositionText(u"ABCDE", c.end, &canvas, POINT{x0, y0}, c.start, 0, &record, colour1,
+                                        colour2, ground, engine->GetGlobalDC());
+    for (int i = 0; i < 5; ++i) {
+      const bool under = c.pieces[i] == 'u';
+      const int x = x0 + 8 * i;  // each character a box of 7 columns in an 8-pixel advance
+      EXPECT_EQ(PixelAt(&canvas, x + 1, y0 + 4).Colour(), under ? colour2 : colour1) << c.start << " " << c.end << " " << i;
+      EXPECT_EQ(PixelAt(&canvas, x + 1, y0 - 1).Colour(), under ? colour2 : ground) << c.start << " " << c.end << " " << i;
+      // Row 12 of the lifted line is its underline; the plain line's box still covers it.
+      EXPECT_EQ(PixelAt(&canvas, x + 3, y0 - 1 + 12).Colour(), under ? colour2 : colour1) << c.start << " " << c.end << " " << i;
+    }
+    EXPECT_EQ(PixelAt(&canvas, x0 + 40 + 1, y0 + 4).Colour(), ground) << c.start << " " << c.end;
+  }
 }
 
 TEST_F(DefaultTextDrawing, SplitTextFadesItsFirstCharacters) {

@@ -120,6 +120,25 @@ TEST_F(DefaultWindowStatus, ShownGroupsDecideTheLayout) {
   }
 }
 
+TEST_F(DefaultWindowStatus, RedrawingKeepsEveryButtonsPlace) {
+  // Groups shown and hidden: a redraw with the same inputs gives the same rectangles, also for
+  // the faces that are not placed.
+  const std::vector<std::vector<int>> shownIds = {{0, 5, 7, 9, 10, 12}, {15}, {}};
+  for (const auto& ids : shownIds) {
+    global->UpdateStatusButtonFlags(ids);
+    Redraw();
+    std::vector<RECT> first;
+    for (int id = 0; id < kStatusButtonCount; ++id) first.push_back(status->GetButton(id).position);
+    for (int round = 0; round < 3; ++round) Redraw();
+    for (int id = 0; id < kStatusButtonCount; ++id) {
+      const RECT& r = status->GetButton(id).position;
+      EXPECT_TRUE(r.left == first[id].left && r.top == first[id].top && r.right == first[id].right &&
+                  r.bottom == first[id].bottom)
+          << "button " << id << " with " << ids.size() << " groups shown";
+    }
+  }
+}
+
 TEST_F(DefaultWindowStatus, ButtonStatesFollowTheDataCache) {
   struct Case {
     int enabled;
@@ -136,15 +155,80 @@ TEST_F(DefaultWindowStatus, ButtonStatesFollowTheDataCache) {
       {0, 0, 0, 0, 0, 3},    // disabled even when hovered and pressed
       {1, 16, 0, 1, 9, 2},   // the soft keyboard pressed while another button is the pressed one
       {0, 16, 16, 1, 9, 3},  // ... but never when disabled
+      {1, 16, 0, 2, 11, 2},  // the account-bound face pressed by its own flag
   };
   for (const Case& c : cases) {
     ShowSampleButtons();
     engine->SetStatusButtonState(c.button, c.enabled, 1);
     cache->hoverButton = c.hover;
     cache->pressedButton = c.pressed;
-    cache->softKeyboardPressed = c.softKeyboardPressed;
+    cache->softKeyboardPressed = c.softKeyboardPressed == 1;
+    cache->accountBoundPressed = c.softKeyboardPressed == 2;
     Redraw();
     EXPECT_EQ(status->GetButton(c.button).state, c.state) << c.button << " hover " << c.hover;
+    // The opaque 20 x 20 frame of that state (frames side by side in the strip) is copied into
+    // the button's place.
+    const int resource = c.button == 0 ? 8804 : (c.button == 9 ? 8813 : 8815);
+    CxImageEx strip;
+    ASSERT_TRUE(strip.LoadFromResource(GetBuiltinResourceTable(), FindResource(GetBuiltinResourceTable(), resource, "PNG"),
+                                       kImageFormatPng));
+    const RECT& place = status->GetButton(c.button).position;
+    CMemDIBSprite* canvas = status->GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    int mismatches = 0;
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 20; ++x) {
+        const ImageColor e = strip.GetPixelColor(20 * c.state + x, 19 - y, true);
+        const defaultwindowtest::Pixel a = PixelAt(canvas, place.left + x, place.top + y);
+        mismatches += a.b != e.blue || a.g != e.green || a.r != e.red || a.a != 255;
+      }
+    }
+    EXPECT_EQ(mismatches, 0) << c.button << " state " << c.state;
+  }
+}
+
+TEST_F(DefaultWindowStatus, MinimiseAndMenuDrawTheirFramesInTheirColumn) {
+  // Shown with the Chinese-mode group: minimise at (48, 3), menu below it at (48, 13), frames of
+  // 15 x 10 with alpha over the background. Where a frame is opaque its colour is the picture's.
+  struct Case {
+    int button;
+    int resource;
+    int enabled;
+    int hover;
+    int pressed;
+    int state;
+  };
+  const Case cases[] = {{14, 8818, 1, 16, 16, 0}, {14, 8818, 1, 14, 16, 1}, {15, 8819, 1, 16, 15, 2},
+                        {15, 8819, 0, 15, 15, 3}};
+  HMODULE module = GetBuiltinResourceTable();
+  for (const Case& c : cases) {
+    global->UpdateStatusButtonFlags({0, 14, 15});
+    for (int id : {0, 14, 15}) engine->SetStatusButtonState(id, 1, 1);
+    engine->SetStatusButtonState(c.button, c.enabled, 1);
+    cache->hoverButton = c.hover;
+    cache->pressedButton = c.pressed;
+    Redraw();
+    const StateImageSet& set = status->GetButton(c.button);
+    ASSERT_EQ(set.state, c.state);
+    EXPECT_EQ(set.position.left, 48);
+    EXPECT_EQ(set.position.top, c.button == 14 ? 3 : 13);
+    CxImageEx strip;
+    ASSERT_TRUE(strip.LoadFromResource(module, FindResource(module, c.resource, "PNG"), kImageFormatPng));
+    CMemDIBSprite* canvas = status->GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    int opaque = 0;
+    int mismatches = 0;
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 15; ++x) {
+        const ImageColor e = strip.GetPixelColor(15 * c.state + x, 9 - y, true);
+        if (e.extra != 255) continue;
+        ++opaque;
+        const defaultwindowtest::Pixel a = PixelAt(canvas, 48 + x, set.position.top + y);
+        mismatches += a.b != e.blue || a.g != e.green || a.r != e.red || a.a != 255;
+      }
+    }
+    EXPECT_GT(opaque, 0) << c.resource << " frame " << c.state;
+    EXPECT_EQ(mismatches, 0) << c.button << " state " << c.state;
   }
 }
 

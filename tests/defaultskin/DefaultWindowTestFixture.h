@@ -46,6 +46,30 @@ inline std::string WriteResource(int id, const std::string& name) {
   return path;
 }
 
+// Every pixel of a canvas, top row first (empty without a canvas).
+inline std::vector<uint32_t> Pixels(CMemDIBSprite* canvas) {
+  std::vector<uint32_t> out;
+  if (canvas == nullptr) return out;
+  for (int y = 0; y < canvas->GetHeight(); ++y) {
+    for (int x = 0; x < canvas->GetWidth(); ++x) {
+      const Pixel p = PixelAt(canvas, x, y);
+      out.push_back(static_cast<uint32_t>(p.b | (p.g << 8) | (p.r << 16) | (p.a << 24)));
+    }
+  }
+  return out;
+}
+
+// Where two pictures of one width first differ, as "(x, y)", or "none".
+inline std::string FirstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width) {
+  if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) {
+      return "(" + std::to_string(static_cast<int>(i) % width) + ", " + std::to_string(static_cast<int>(i) / width) + ")";
+    }
+  }
+  return "none";
+}
+
 class AttachedLibrary : public ::testing::Test {
  protected:
   // Attaches the library on module (the built-in resources by default) with the built-in skin.
@@ -100,6 +124,42 @@ class AttachedLibrary : public ::testing::Test {
   void UpdateCompCand() {
     cache->BumpCompCandVersion();
     engine->UpdateCompCand();
+  }
+
+  // Chooses the display style and builds the built-in windows in it.
+  void UseStyle(int style, int subStyle) {
+    engine->SetDisplayStyle(style, subStyle);
+    LoadBuiltIn();
+    engine->UpdateSkin();
+  }
+
+  struct ItemSpec {
+    std::u16string text;
+    int kind = 0;
+    int valueA = 0;
+    int valueB = 0;
+    int iconId = 0;
+  };
+  // Replaces the candidates by items of the given kinds, values and icons.
+  void SetItems(const std::vector<ItemSpec>& specs) {
+    std::vector<CandItem> items(specs.size());
+    std::vector<const CandItem*> list;
+    for (size_t i = 0; i < specs.size(); ++i) {
+      items[i].Set(specs[i].text.c_str(), static_cast<int>(i) + 1, 0, specs[i].kind, specs[i].valueA,
+                   specs[i].valueB, specs[i].iconId);
+      list.push_back(&items[i]);
+    }
+    cache->ReplaceCandItems(list);
+    cache->SetCandShown(1);
+  }
+  const CandItem& Item(int i) { return *cache->candItems[static_cast<size_t>(i)]; }
+
+  // The caret point near the top (candidates fit below) or the bottom (they flip above) of the
+  // primary work area.
+  POINT CaretNear(bool bottom) {
+    RECT area{};
+    engine->GetPrimaryMonitorWorkArea(&area);
+    return POINT{area.left + 100, bottom ? area.bottom - 40 : area.top + 10};
   }
 
   CSkinEngine2* engine = nullptr;

@@ -2,12 +2,14 @@
 // are exact on every machine. To regenerate the fixtures after an intended change, run the test
 // with SKNENG_UPDATE_GOLDEN=1 and look at the pictures in tests/fixtures/golden/ before
 // committing them.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "graphics/xImageEx.h"
 #include "include/skneng.h"
 #include "tests/defaultskin/DefaultWindowTestFixture.h"
 #include "tests/support/ImageFixtures.h"
@@ -79,6 +81,60 @@ class GoldenPreview : public AttachedLibrary {
       }
     }
   }
+  // Beside the golden picture, the rules it shows: the six sample status faces of the built-in
+  // configuration (0, 6, 7, 9, 10, 12) in their normal frame, 20 pixels apart from x 28, y 3.
+  void ExpectStatusFaces(CMemDIBSprite* picture, int top) {
+    const int faces[][2] = {{0, 8804}, {6, 8812}, {7, 8809}, {9, 8813}, {10, 8814}, {12, 8816}};
+    HMODULE module = GetBuiltinResourceTable();
+    for (int i = 0; i < 6; ++i) {
+      CxImageEx strip;
+      ASSERT_TRUE(strip.LoadFromResource(module, FindResource(module, faces[i][1], "PNG"), kImageFormatPng));
+      int mismatches = 0;
+      for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+          const ImageColor e = strip.GetPixelColor(x, 19 - y, true);
+          const defaultwindowtest::Pixel a = defaultwindowtest::PixelAt(picture, 28 + 20 * i + x, top + 3 + y);
+          mismatches += a.b != e.blue || a.g != e.green || a.r != e.red;
+        }
+      }
+      EXPECT_EQ(mismatches, 0) << "face " << faces[i][0];
+    }
+  }
+  // The sample composition and candidates where the windows were placed: segments in their
+  // kind's colour, the caret column, labels in the highlight colour for the highlighted item and
+  // the normal colour for the others. top is where the composed picture starts.
+  void ExpectCompCandRules(CMemDIBSprite* picture, int top, bool united) {
+    CDefaultCompCand* windows = engine->GetDefaultCompCand();
+    ASSERT_NE(windows, nullptr);
+    CDefaultComp* comp = windows->GetComp();
+    RECT compRect{}, candRect{};
+    ASSERT_TRUE(engine->GetCompRect(&compRect));
+    ASSERT_TRUE(engine->GetCandRect(&candRect));
+    const int ox = united ? compRect.left : std::min(compRect.left, candRect.left);
+    const int oy = united ? compRect.top : std::min(compRect.top, candRect.top);
+    const POINT compAt{compRect.left - ox, top + compRect.top - oy};
+    const POINT candAt = united ? POINT{compAt.x, compAt.y + comp->GetHeight()}
+                                : POINT{candRect.left - ox, top + candRect.top - oy};
+    ASSERT_FALSE(cache->compSegments.empty());
+    for (const auto& segment : cache->compSegments) {
+      const COLORREF colour = segment->kind == 1 ? 0x006f22 : 0x333333;
+      const RECT& r = segment->rect;
+      EXPECT_EQ(defaultwindowtest::PixelAt(picture, compAt.x + r.left + 2, compAt.y + r.top + 1).Colour(), colour);
+      EXPECT_EQ(defaultwindowtest::PixelAt(picture, compAt.x + r.left + 2, compAt.y + r.top - 1).Colour(), 0xf3f3f3u);
+    }
+    EXPECT_EQ(defaultwindowtest::PixelAt(picture, compAt.x + comp->GetCaretX(), compAt.y + comp->GetCaretTop()).Colour(),
+              0xb66d32u);
+    ASSERT_FALSE(cache->candItems.empty());
+    for (size_t i = 0; i < cache->candItems.size(); ++i) {
+      const CandItem& item = *cache->candItems[i];
+      if (!item.laidOut) continue;
+      const COLORREF colour = static_cast<int>(i) == cache->highlightIndex ? 0x974e19 : 0x333333;
+      EXPECT_EQ(defaultwindowtest::PixelAt(picture, candAt.x + item.labelRect.left + 1, candAt.y + item.labelRect.top + 1)
+                    .Colour(),
+                colour)
+          << "label " << i;
+    }
+  }
   std::unique_ptr<CMemDIBSprite> SkinPreview(int count, BOOL withStatusBar) {
     CMemDIBSprite* picture = nullptr;
     int ok = 0;
@@ -89,13 +145,18 @@ class GoldenPreview : public AttachedLibrary {
 
 TEST_F(GoldenPreview, UnitedWholeSkin) {
   OndrixSknEng_LoadSkinFile(nullptr, 0, 0, 1);
-  Check("united_skin", SkinPreview(9, 1).get());
+  const std::unique_ptr<CMemDIBSprite> picture = SkinPreview(9, 1);
+  Check("united_skin", picture.get());
+  ExpectStatusFaces(picture.get(), 0);
+  ExpectCompCandRules(picture.get(), 26 + 1, true);  // below the 26-pixel bar and the gap row
 }
 
 TEST_F(GoldenPreview, DividedWholeSkinWithoutStatusBar) {
   OndrixSknEng_SetDisplayStyle(1, 0);
   OndrixSknEng_LoadSkinFile(nullptr, 0, 0, 1);
-  Check("divided_skin", SkinPreview(4, 0).get());
+  const std::unique_ptr<CMemDIBSprite> picture = SkinPreview(4, 0);
+  Check("divided_skin", picture.get());
+  ExpectCompCandRules(picture.get(), 0, false);
 }
 
 TEST_F(GoldenPreview, DividedCandidatesToTheRight) {
@@ -110,6 +171,7 @@ TEST_F(GoldenPreview, DividedCandidatesToTheRight) {
                                            std::unique_ptr<CMemDIBSprite>(candidates),
                                            std::unique_ptr<CMemDIBSprite>(combined)};
   Check("divided_right_compcand", combined);
+  ExpectCompCandRules(combined, 0, false);
 }
 
 TEST_F(GoldenPreview, StatusBar) {
@@ -119,6 +181,7 @@ TEST_F(GoldenPreview, StatusBar) {
   ASSERT_EQ(OndrixSknEng_GetStatusBarPreview(&picture, &ok, 1, 1, 0x00000000), 1);
   std::unique_ptr<CMemDIBSprite> keep(picture);
   Check("status", picture);
+  ExpectStatusFaces(picture, 0);
 }
 
 }  // namespace

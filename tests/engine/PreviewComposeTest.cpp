@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "controls/ZvDialogEx.h"
 #include "graphics/MemDIBSprite.h"
 
 namespace {
@@ -235,3 +236,17 @@ TEST(PreviewComposeTest, SkinPreviewFlattensHalfTransparentPixels) {
 }
 
 }  // namespace
+
+// A wide and a tall window beside each other are each within a screen, but the picture holding
+// both would be the size of their square: it is not made.
+TEST(PreviewComposeTest, WindowsWhoseUnionExceedsTwoScreensMakeNoPicture) {
+  constexpr int kSide = CZvDialogEx::kMaxWindowSide;
+  auto wide = Canvas(kSide, 1, kRed);
+  auto tall = Canvas(1, kSide, kBlue);
+  EXPECT_EQ(ComposeCompCand(wide.get(), RECT{0, 0, kSide, 1}, tall.get(), RECT{kSide, 0, kSide + 1, kSide}, false),
+            nullptr);
+  // The same windows one above the other fit.
+  auto stacked = ComposeCompCand(wide.get(), RECT{0, 0, kSide, 1}, wide.get(), RECT{0, 1, kSide, 2}, false);
+  ASSERT_NE(stacked, nullptr);
+  EXPECT_EQ(stacked->GetHeight(), 2);
+}

@@ -283,6 +283,39 @@ TEST(CanvasCopy, CopyRectAlwaysWritesFromRowZero) {
   CMemDIBSprite::CopyCanvas(source.get(), &copy);
   ASSERT_EQ(copy.GetWidth(), 4);
   EXPECT_EQ(At(&copy, 3, 2), (Pixel{3, 2, 7, 255}));
+
+  // A canvas copied onto itself keeps its size and pixels (recreating it first would wipe the
+  // very pixels to be copied).
+  CMemDIBSprite::CopyCanvas(&copy, &copy);
+  ASSERT_EQ(copy.GetWidth(), 4);
+  ASSERT_EQ(copy.GetHeight(), 4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(At(&copy, x, y), (Pixel{unsigned(x), unsigned(y), 7, 255})) << x << "," << y;
+  }
+}
+
+TEST(CanvasBlit, RatiosRoundingToOneAreScaledWithinTheSource) {
+  // 2^24 - 1 source pixels into 2^24: the single-precision ratio lies within 1e-7 of 1, but the
+  // sizes differ, so the blit is scaled: the last destination pixel takes the last source pixel,
+  // trunc((2^24 - 1) x ratio) = 2^24 - 2, instead of reading one past the source, and the one
+  // before it takes trunc((2^24 - 2) x ratio) = 2^24 - 3.
+  constexpr int kLong = 1 << 24;
+  const Pixel body{1, 2, 3, 255};
+  const Pixel last{9, 8, 7, 255};
+  for (const bool horizontal : {true, false}) {
+    const int sw = horizontal ? kLong - 1 : 1, sh = horizontal ? 1 : kLong - 1;
+    const int dw = horizontal ? kLong : 1, dh = horizontal ? 1 : kLong;
+    auto source = Canvas(sw, sh);
+    CMemDIBSprite::ClearCanvas(source.get(), 0xFF010203u);
+    // The last pixel in the direction the blit walks: the right end, or the top (rows are
+    // walked from the bottom).
+    Put(source.get(), horizontal ? sw - 1 : 0, 0, last);
+    auto destination = Canvas(dw, dh);
+    CMemDIBSprite::AlphaBlendStretch(destination.get(), source.get(), 2, RECT{0, 0, dw, dh}, RECT{0, 0, sw, sh});
+    EXPECT_EQ(At(destination.get(), horizontal ? dw - 1 : 0, 0), last) << horizontal;
+    EXPECT_EQ(At(destination.get(), horizontal ? dw - 2 : 0, horizontal ? 0 : 1), body) << horizontal;
+    EXPECT_EQ(At(destination.get(), 0, horizontal ? 0 : dh - 1), body) << horizontal;
+  }
 }
 
 TEST(CanvasPixels, OpaqueAndZeroAlphaRectanglesAreLimitedToTheCanvas) {

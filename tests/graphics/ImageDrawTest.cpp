@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <functional>
+#include <string>
 
 #include "graphics/MemDIBSprite.h"
 #include "graphics/StretchSettings.h"
@@ -271,29 +272,65 @@ TEST(ImageDrawPipeline, LargeEnlargementsStayInsideTheImage) {
 }
 
 TEST(ImageDrawPipeline, BilinearAndBicubicSmoothingMatchHandComputedValues) {
-  // Whole image, bilinear: 2 -> 4 columns sample at -0.5, 0, 0.5, 1.
+  // Samples lie at the centres of the destination pixels: destination column i samples picture
+  // position (i + 0.5) x fx - 0.5, pixel centres being whole numbers.
+  // Whole image, bilinear: 2 -> 4 columns sample at -0.25, 0.25, 0.75, 1.25 (edges clamped).
   auto two = RowImage({0, 100});
   Canvas b(4, 1);
   ASSERT_TRUE(two->DrawEx32(b.dc(), b.dib(), 0, 0, 4, 1, TRUE));
-  const unsigned bilinear[4] = {0, 0, 50, 100};
+  const unsigned bilinear[4] = {0, 25, 75, 100};
   for (int x = 0; x < 4; ++x) EXPECT_EQ(b.at(x, 0)[0], bilinear[x]) << x;
 
-  // Part, bicubic (a = -0.5): 4 -> 8 columns sample at -0.5, 0, 0.5, ..., 3.
+  // Part, bicubic (a = -0.5): 4 -> 8 columns sample at -0.25, 0.25, ..., 3.25. The weights at a
+  // quarter are -0.0703125, 0.8671875, 0.2265625, -0.0234375 (mirrored at three quarters), so
+  // 0.25 gives 0.2265625 x 100 - 0.0234375 x 200 = 17.97, 1.25 gives 129.69, 2.25 186.72.
   auto four = RowImage({0, 100, 200, 100});
   Canvas k(8, 1);
   ASSERT_TRUE(four->DrawPartEx32(RECT{0, 0, 4, 1}, k.dc(), k.dib(), RECT{0, 0, 8, 1}, TRUE, FALSE));
-  // 0.5: 0.5625 x 100 - 0.0625 x 200 = 43.75; 1.5: 162.5; 2.5: 156.25.
-  const unsigned bicubic[8] = {0, 0, 44, 100, 163, 200, 156, 100};
+  const unsigned bicubic[8] = {0, 18, 73, 130, 189, 187, 123, 93};
   for (int x = 0; x < 8; ++x) EXPECT_EQ(k.at(x, 0)[0], bicubic[x]) << x;
 
-  // Reduced in both directions: the area average of 2 x 2 pixels centred half a pixel before
-  // the position, edges clamped (the box of the first column covers pixel 0 and its clamp).
+  // Reduced in both directions: the average of the 2 x 2 pixels the destination pixel covers.
   auto grid = RowImage({0, 100, 200, 100}, 2);
   for (int x = 0; x < 4; ++x) grid->SetPixelColor(x, 1, ImageColor{255, 0, 0, 0}, false);  // top row
   Canvas a(2, 1);
   ASSERT_TRUE(grid->DrawEx32(a.dc(), a.dib(), 0, 0, 2, 1, TRUE));
-  EXPECT_EQ(a.at(0, 0)[0], 0u);
-  EXPECT_EQ(a.at(1, 0)[0], 150u);
+  EXPECT_EQ(a.at(0, 0)[0], 153u);  // (0 + 100 + 255 + 255) / 4 = 152.5, rounded
+  EXPECT_EQ(a.at(1, 0)[0], 203u);  // (200 + 100 + 255 + 255) / 4
+}
+
+TEST(ImageDrawPipeline, SmoothedAxesDrawnAtTheirOwnSizeAreCopiedExactly) {
+  // A frame with a one-pixel teal line on one side and a dark line on the other over a varied
+  // inside, drawn smoothed as a nine-grid with one-pixel margins into a larger rectangle. The
+  // edge parts holding the lines are stretched along the lines but keep their thickness, and
+  // the corners keep both sizes, so the lines come out exactly as they are in the picture,
+  // unmixed with the rows or columns beside them.
+  const ImageColor teal{143, 138, 46, 0}, dark{40, 30, 20, 0};
+  for (const bool horizontalLines : {true, false}) {
+    for (const bool alphaPlane : {false, true}) {
+      auto image = std::make_unique<CxImageEx>();
+      image->Create(6, 6, 24, kImageFormatPng);
+      for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 6; ++x) {
+          const int across = horizontalLines ? y : x;
+          const ImageColor inside{0, static_cast<BYTE>(40 * y), static_cast<BYTE>(40 * x), 0};
+          image->SetPixelColor(x, 5 - y, across == 0 ? teal : across == 5 ? dark : inside, false);
+        }
+      }
+      if (alphaPlane) image->CreateAlpha();
+      const RECT source{0, 0, 6, 6};
+      const StretchSettings stretch{STRETCH_MODE_STRETCH, 1, 1, 1, 1};
+      Canvas c(40, 30);
+      CMemDIBSprite::DrawAlpah(&c.sprite, image.get(), 0, 0, 40, 30, &source, &stretch, TRUE, FALSE);
+      const int length = horizontalLines ? 40 : 30;
+      for (int i = 0; i < length; ++i) {
+        const Pixel first = horizontalLines ? c.at(i, 0) : c.at(0, i);
+        const Pixel last = horizontalLines ? c.at(i, 29) : c.at(39, i);
+        ASSERT_EQ(first, (Pixel{143, 138, 46, 255})) << i << " " << horizontalLines << alphaPlane;
+        ASSERT_EQ(last, (Pixel{40, 30, 20, 255})) << i << " " << horizontalLines << alphaPlane;
+      }
+    }
+  }
 }
 
 // ---- DrawAlpah and the nine-grid ----
@@ -363,17 +400,47 @@ TEST(ImageDrawNineGrid, MarginsLargerThanTheDestination) {
   EXPECT_EQ(thin.source(0, 5), (std::pair{0, 20}));
   EXPECT_EQ(thin.source(59, 14), (std::pair{29, 29}));
 
-  // The right and bottom margins are limited by the source rectangle's width and height, not
-  // by its right and bottom coordinates: a source part at x = 10 with a right margin of 35
-  // draws its 30 columns at the right, nothing of column 5.
-  auto wide = CoordinateImage(50, 30, true);
-  const RECT part{10, 0, 40, 30};
-  const StretchSettings right{STRETCH_MODE_STRETCH, 0, 0, 35, 0};
-  Canvas m(60, 30);
-  CMemDIBSprite::DrawAlpah(&m.sprite, wide.get(), 0, 0, 60, 30, &part, &right, FALSE, FALSE);
-  EXPECT_EQ(m.at(29, 10), kClear);
-  EXPECT_EQ(m.source(30, 10), (std::pair{10, 10}));
-  EXPECT_EQ(m.source(59, 10), (std::pair{39, 10}));
+}
+
+struct GridMarginCase {
+  int left, top, right, bottom;
+  // Where the middle's one source column (row) lands, and a pixel of the right (bottom) part.
+  int middleColumn, rightColumnAt55, middleRow, bottomRowAt35;
+};
+
+TEST(ImageDrawNineGrid, MarginsAreLimitedToThePictureLeavingAMiddle) {
+  // Margins beyond the source part or below 0 are limited to it before the grid is cut: neither
+  // is negative and the left (top) one is kept first, leaving at least one source column (row)
+  // for the middle, so that a larger destination has no hole.
+  const int lo = INT_MIN, hi = INT_MAX;
+  const GridMarginCase cases[] = {
+      // left 20 + right 20 > 30: right cut to 9, middle = column 20, right part 21..29 at 51..59
+      {20, 20, 20, 20, 20, 25, 20, 25},
+      // left 30 (the whole part): left cut to 29, right to 0; the middle is the last column
+      {30, 30, 0, 0, 29, 29, 29, 29},
+      // negative margins count as 0: the whole part is stretched
+      {-5, -5, -7, -7, -1, 27, -1, 26},
+      {hi, hi, hi, hi, 29, 29, 29, 29},
+      {lo, lo, hi, hi, 0, 25, 0, 25},
+  };
+  auto image = CoordinateImage(40, 40, true);
+  const RECT part{5, 5, 35, 35};  // a 30 x 30 part inside a larger picture
+  for (const GridMarginCase& m : cases) {
+    const StretchSettings stretch{STRETCH_MODE_STRETCH, m.left, m.top, m.right, m.bottom};
+    Canvas c(60, 40);
+    CMemDIBSprite::DrawAlpah(&c.sprite, image.get(), 0, 0, 60, 40, &part, &stretch, FALSE, FALSE);
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 60; ++x) ASSERT_EQ(c.at(x, y)[3], 255u) << "hole at " << x << "," << y << " left " << m.left;
+    }
+    if (m.middleColumn >= 0) {
+      EXPECT_EQ(c.source(m.middleColumn + 1, 0).first, 5 + m.middleColumn) << m.left;
+    }
+    EXPECT_EQ(c.source(55, 0).first, 5 + m.rightColumnAt55) << m.left;
+    if (m.middleRow >= 0) {
+      EXPECT_EQ(c.source(0, m.middleRow + 1).second, 5 + m.middleRow) << m.top;
+    }
+    EXPECT_EQ(c.source(0, 35).second, 5 + m.bottomRowAt35) << m.top;
+  }
 }
 
 TEST(ImageDrawNineGrid, EntryPointsAndSmoothingOfUnscaledParts) {
@@ -485,4 +552,42 @@ TEST(ImageDrawCopyPart, CutsAFrameOfAFourStateStrip) {
   EXPECT_FALSE(frame.HasAlpha());
   EXPECT_EQ(frame.GetType(), kImageFormatGif);
   EXPECT_EQ(frame.GetPixelColor(0, 1, false), (ImageColor{1, 2, 3, 0}));
+}
+
+TEST(ImageDrawPipeline, SmoothedPartsOfAnyWidthGiveTheSamePixels) {
+  // Two pixels stretched to 16384 columns at 1/8192 per column: on an 8192-wide canvas the part
+  // is clipped to its first source pixel at the same scale, so both canvases must show the same
+  // first 8192 columns, however wide a part the drawing samples by rows.
+  for (const bool alphaPlane : {false, true}) {
+    auto image = RowImage({10, 250}, 3);
+    image->SetPixelColor(0, 2, ImageColor{200, 40, 90, 0}, false);
+    if (alphaPlane) image->CreateAlpha();
+    Canvas narrow(8192, 5), wide(16384, 5);
+    ASSERT_TRUE(image->DrawPartEx32(RECT{0, 0, 2, 3}, narrow.dc(), narrow.dib(), RECT{0, 0, 16384, 5}, TRUE, FALSE));
+    ASSERT_TRUE(image->DrawPartEx32(RECT{0, 0, 2, 3}, wide.dc(), wide.dib(), RECT{0, 0, 16384, 5}, TRUE, FALSE));
+    for (int y = 0; y < 5; ++y) {
+      for (int x = 0; x < 8192; x += 7) ASSERT_EQ(narrow.at(x, y), wide.at(x, y)) << x << "," << y << " " << alphaPlane;
+    }
+  }
+}
+
+TEST(ImageDrawNineGrid, ExampleStatusBarKeepsItsOnePixelBorders) {
+  // The example skin's status bar background (48 x 28, margins 28, 6, 8, 6) drawn smoothed at
+  // the bar's 202 x 28: its one-pixel teal top and bottom lines lie in rows drawn at their own
+  // height, so across the stretched middle they stay exactly teal (46, 138, 143), the row
+  // inside them exactly (250, 250, 248) (red, green, blue).
+  const testsupport::Bytes bytes =
+      testsupport::ReadFileBytes(std::string(SKNENG_SOURCE_DIR) + "/examples/example-skin/status_bg.png");
+  CxImageSprite sprite;
+  ASSERT_TRUE(sprite.Load(u"status_bg.png", bytes.data(), static_cast<DWORD>(bytes.size()), kImageFormatPng,
+                          ColorAdjust{}));
+  const RECT source{0, 0, 48, 28};
+  const StretchSettings stretch{STRETCH_MODE_STRETCH, 28, 6, 8, 6};
+  Canvas c(202, 28);
+  CMemDIBSprite::DrawAlpahRect(&c.sprite, &sprite, RECT{0, 0, 202, 28}, &source, &stretch, TRUE, FALSE);
+  for (int x = 28; x < 194; ++x) {
+    ASSERT_EQ(c.at(x, 0), (Pixel{143, 138, 46, 255})) << x;
+    ASSERT_EQ(c.at(x, 27), (Pixel{143, 138, 46, 255})) << x;
+    ASSERT_EQ(c.at(x, 1), (Pixel{248, 250, 250, 255})) << x;
+  }
 }

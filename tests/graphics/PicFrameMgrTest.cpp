@@ -25,6 +25,12 @@ TEST(ZvPicFrameMgr, RecordsAreCountedByExactName) {
   EXPECT_EQ(mgr.Find(u"photo"), nullptr);
   mgr.Release(u"photo");
   EXPECT_EQ(mgr.GetCount(), 0u);
+  // Nameless frames leave no record behind.
+  for (const WCHAR* nameless : {u"", static_cast<const WCHAR*>(nullptr)}) {
+    mgr.AddRef(nameless);
+    mgr.AddRef(nameless);
+  }
+  EXPECT_EQ(mgr.GetCount(), 0u);
 
   mgr.AddRef(u"a");
   mgr.AddRef(u"b");
@@ -60,16 +66,14 @@ TEST(ZvPicFrameMgr, PhotoIsLoadedOnceAndRetriedWhileMissing) {
   EXPECT_EQ(record->loadCount, 1);
 }
 
-TEST(ZvPicFrameMgr, UndecodablePhotoStaysEmpty) {
+TEST(ZvPicFrameMgr, UndecodablePhotoIsNoPhotoAndNotDecodedAgain) {
   sprite_test::TempFolder folder;
   CZvPicFrameMgr mgr;
   mgr.AddRef(u"frame");
   PicFramePhoto* record = mgr.Find(u"frame");
   record->photoPath = sprite_test::TempFolder::ToEngine(folder.Write("bad.png", {1, 2, 3}));
-  CxImageSprite* photo = mgr.GetPhotoSprite(record);
-  ASSERT_NE(photo, nullptr);
-  EXPECT_EQ(photo->IsEmpty(), 1);
-  EXPECT_EQ(mgr.GetPhotoSprite(record), photo);
+  EXPECT_EQ(mgr.GetPhotoSprite(record), nullptr);
+  EXPECT_EQ(mgr.GetPhotoSprite(record), nullptr);
   EXPECT_EQ(record->loadCount, 1);
   // A folder is no photo file.
   mgr.AddRef(u"other");

@@ -2,6 +2,8 @@
 
 #include <gif_lib.h>
 #include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include <jpeglib.h>
 
@@ -247,9 +250,88 @@ Bytes MakePng(const PngSpec& s) {
   return out;
 }
 
+namespace {
+
+void PutBe32(Bytes& b, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void PutChunk(Bytes& png, const char* type, const Bytes& data) {
+  PutBe32(png, static_cast<uint32_t>(data.size()));
+  Bytes body(type, type + 4);
+  body.insert(body.end(), data.begin(), data.end());
+  png.insert(png.end(), body.begin(), body.end());
+  PutBe32(png, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+}
+
+// Bytes of the filtered rows of a picture: a filter byte and the packed samples of each row, pass
+// by pass when interlaced.
+uint64_t RawPngBytes(uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced) {
+  auto rows = [&](uint64_t w, uint64_t h) { return w == 0 || h == 0 ? 0 : h * (1 + (w * bitsPerPixel + 7) / 8); };
+  if (!interlaced) return rows(width, height);
+  static const uint64_t kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  uint64_t total = 0;
+  for (const auto& p : kPass) {
+    const uint64_t w = width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0;
+    const uint64_t h = height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0;
+    total += rows(w, h);
+  }
+  return total;
+}
+
+// A zlib stream of n zero bytes without compressing all of them: the compressor is reset after
+// every block of zeros, so each block after the header is the same bytes and is repeated.
+Bytes ZeroZlibStream(uint64_t n) {
+  constexpr size_t kBlock = 1 << 20;
+  const Bytes zeros(kBlock, 0);
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, 15, 9, Z_RLE);
+  auto run = [&](size_t length, int flush) {
+    Bytes out(deflateBound(&z, length) + 64);
+    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.avail_in = static_cast<uInt>(length);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, flush);
+    out.resize(out.size() - z.avail_out);
+    return out;
+  };
+  Bytes stream = run(0, Z_FULL_FLUSH);
+  const Bytes block = run(kBlock, Z_FULL_FLUSH);
+  for (uint64_t i = 0; i < n / kBlock; ++i) stream.insert(stream.end(), block.begin(), block.end());
+  const Bytes tail = run(static_cast<size_t>(n % kBlock), Z_FINISH);
+  deflateEnd(&z);
+  stream.insert(stream.end(), tail.begin(), tail.end() - 4);
+  // Adler-32 of n zeros: the first sum stays 1, the second counts the bytes.
+  PutBe32(stream, static_cast<uint32_t>((n % 65521) << 16 | 1));
+  return stream;
+}
+
+}  // namespace
+
+Bytes MakeZeroPng(uint32_t width, uint32_t height, int colorType, int bitDepth, bool interlaced) {
+  Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  Bytes header;
+  PutBe32(header, width);
+  PutBe32(header, height);
+  for (int v : {bitDepth, colorType, 0, 0, interlaced ? 1 : 0}) header.push_back(static_cast<uint8_t>(v));
+  PutChunk(png, "IHDR", header);
+  if (colorType == 3) PutChunk(png, "PLTE", Bytes{0, 0, 0});
+  const uint64_t bitsPerPixel = static_cast<uint64_t>(Channels(colorType)) * static_cast<uint64_t>(bitDepth);
+  PutChunk(png, "IDAT", ZeroZlibStream(RawPngBytes(width, height, bitsPerPixel, interlaced)));
+  PutChunk(png, "IEND", Bytes{});
+  return png;
+}
+
 // ---- JPEG ----
 
-Bytes MakeJpeg(uint32_t width, uint32_t height, const std::vector<uint32_t>& pixels, bool grey, bool progressive) {
+namespace {
+
+// A JPEG of top-down 0x00RRGGBB pixels (or grey values); progressive with the given scans, or
+// with libjpeg's own script when scans is null and progressive is set.
+Bytes EncodeJpeg(uint32_t width, uint32_t height, const std::vector<uint32_t>& pixels, bool grey, bool progressive,
+                 const std::vector<JpegScan>* scans) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -267,6 +349,18 @@ Bytes MakeJpeg(uint32_t width, uint32_t height, const std::vector<uint32_t>& pix
     for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
   }
   if (progressive) jpeg_simple_progression(&c);
+  std::vector<jpeg_scan_info> script;
+  if (scans != nullptr) {
+    for (const JpegScan& s : *scans) {
+      jpeg_scan_info info{};
+      info.comps_in_scan = static_cast<int>(s.components.size());
+      for (size_t i = 0; i < s.components.size(); ++i) info.component_index[i] = s.components[i];
+      info.Ss = s.ss, info.Se = s.se, info.Ah = s.ah, info.Al = s.al;
+      script.push_back(info);
+    }
+    c.scan_info = script.data();
+    c.num_scans = static_cast<int>(script.size());
+  }
   jpeg_start_compress(&c, TRUE);
   Bytes row(static_cast<size_t>(width) * 3);
   while (c.next_scanline < height) {
@@ -288,6 +382,28 @@ Bytes MakeJpeg(uint32_t width, uint32_t height, const std::vector<uint32_t>& pix
   Bytes out(buffer, buffer + size);
   std::free(buffer);
   return out;
+}
+
+}  // namespace
+
+Bytes MakeJpeg(uint32_t width, uint32_t height, const std::vector<uint32_t>& pixels, bool grey, bool progressive) {
+  return EncodeJpeg(width, height, pixels, grey, progressive, nullptr);
+}
+
+Bytes MakeJpegWithScans(uint32_t width, uint32_t height, const std::vector<uint32_t>& pixels, bool grey,
+                        const std::vector<JpegScan>& scans) {
+  return EncodeJpeg(width, height, pixels, grey, true, &scans);
+}
+
+Bytes WithJpegSize(Bytes jpeg, uint16_t width, uint16_t height) {
+  for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    const uint8_t m = jpeg[i + 1];
+    if (jpeg[i] != 0xFF || m < 0xC0 || m > 0xCF || m == 0xC4 || m == 0xC8 || m == 0xCC) continue;
+    jpeg[i + 5] = static_cast<uint8_t>(height >> 8), jpeg[i + 6] = static_cast<uint8_t>(height);
+    jpeg[i + 7] = static_cast<uint8_t>(width >> 8), jpeg[i + 8] = static_cast<uint8_t>(width);
+    break;
+  }
+  return jpeg;
 }
 
 // ---- GIF ----
@@ -495,6 +611,57 @@ int MaxDifference(const Bgra& a, const Bgra& b, bool withAlpha) {
     worst = std::max(worst, std::abs(static_cast<int>(a.pixels[i]) - static_cast<int>(b.pixels[i])));
   }
   return worst;
+}
+
+namespace {
+
+// A "Name:   N kB" line of /proc/self/status, in bytes; -1 when missing.
+int64_t StatusBytes(const char* name) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(name, 0) != 0) continue;
+    std::istringstream fields(line.substr(std::strlen(name)));
+    int64_t kb = -1;
+    fields >> kb;
+    return kb < 0 ? -1 : kb * 1024;
+  }
+  return -1;
+}
+
+}  // namespace
+
+ChildRun RunInChild(const std::function<int()>& fn) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return {};
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    // Peak resident set := the resident set now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const int64_t before = StatusBytes("VmRSS:");
+    ChildRun run;
+    run.result = fn();
+    run.peakGrowthBytes = StatusBytes("VmHWM:") - before;
+    run.ran = before >= 0;
+    const ssize_t written = write(fds[1], &run, sizeof run);
+    _exit(written == static_cast<ssize_t>(sizeof run) ? 0 : 1);
+  }
+  close(fds[1]);
+  ChildRun run;
+  const ssize_t got = read(fds[0], &run, sizeof run);
+  close(fds[0]);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      got != static_cast<ssize_t>(sizeof run)) {
+    return {};
+  }
+  return run;
 }
 
 Bytes ReadFileBytes(const std::string& path) {

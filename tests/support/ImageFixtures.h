@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,25 @@ struct PngSpec {
   int transparentRgb[3] = {-1, -1, -1};
 };
 Bytes MakePng(const PngSpec& spec);
+// A PNG of width x height pixels whose samples are all 0, written a row at a time: pictures far
+// larger than a test could hold in memory become files of a few kilobytes.
+Bytes MakeZeroPng(uint32_t width, uint32_t height, int colorType, int bitDepth = 8, bool interlaced = false);
 
 // A baseline JPEG (quality 100) of top-down 0x00RRGGBB pixels, or of grey values when grey.
 Bytes MakeJpeg(uint32_t width, uint32_t height, const std::vector<uint32_t>& pixels, bool grey, bool progressive = false);
+// One scan of a progressive JPEG: the components in it and the coefficient band ss .. se with
+// the successive-approximation bits ah and al.
+struct JpegScan {
+  std::vector<int> components;
+  int ss = 0, se = 0, ah = 0, al = 0;
+};
+// A progressive JPEG as MakeJpeg makes one, with exactly these scans (libjpeg's encoder checks
+// the script: every component needs a DC scan, and an AC band cannot come before its DC).
+Bytes MakeJpegWithScans(uint32_t width, uint32_t height, const std::vector<uint32_t>& pixels, bool grey,
+                        const std::vector<JpegScan>& scans);
+// The file with the size in its first frame header replaced; the scans still hold the data of the
+// picture it was made from.
+Bytes WithJpegSize(Bytes jpeg, uint16_t width, uint16_t height);
 
 struct GifFrame {
   int left = 0, top = 0, width = 0, height = 0;
@@ -98,6 +115,16 @@ Bgra ToBgra(const Image& image) {
 }
 // The largest difference of any channel (B, G, R and, when withAlpha, A); -1 for other sizes.
 int MaxDifference(const Bgra& a, const Bgra& b, bool withAlpha = true);
+
+// What fn returned and by how much the resident set grew at most while it ran, measured in a
+// child process whose peak is reset first (so that nothing the test process did before counts).
+// ran is false when no child could be started or it did not finish normally.
+struct ChildRun {
+  bool ran = false;
+  int result = 0;
+  int64_t peakGrowthBytes = 0;
+};
+ChildRun RunInChild(const std::function<int()>& fn);
 
 Bytes ReadFileBytes(const std::string& path);
 // The directory of the public test images.
