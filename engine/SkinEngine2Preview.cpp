@@ -29,6 +29,8 @@ constexpr bool kSampleButtonShown[kStatusButtonCount] = {
     true, false, false, true, false, false, true, true, false, true, true, false, true, true, true, true,
 };
 
+bool UnitedStyle(const CSkinEngGlobal* global) { return global && global->GetDisplayStyle() == DISPLAY_STYLE_UNITE; }
+
 // right - left, limited to the 32-bit range.
 int32_t RectExtent(int32_t low, int32_t high) {
   const int64_t extent = int64_t{high} - low;
@@ -111,7 +113,7 @@ void CSkinEngine2::SetSampleCompCand(int count) {
 CMemDIBSprite* CSkinEngine2::ComposeCompCandCanvas() {
   CMemDIBSprite* comp = GetCompCanvas();
   CMemDIBSprite* cand = GetCandCanvas();
-  const bool united = global_ && global_->GetDisplayStyle() == DISPLAY_STYLE_UNITE;
+  const bool united = UnitedStyle(global_);
   RECT compRect{0, 0, 0, 0};
   if (comp) GetCompRect(&compRect);
   RECT candRect{0, 0, 0, 0};
@@ -151,17 +153,18 @@ BOOL CSkinEngine2::GetCompCandPreview(CMemDIBSprite** composition, CMemDIBSprite
   compCandForce_ = forceRedraw;
   if (useSample) SetSampleCompCand(kCompCandPreviewCandidates);
   UpdateCompCand();
-  CMemDIBSprite* sources[] = {GetCompCanvas(), GetCandCanvas(), ComposeCompCandCanvas()};
-  // In the united style without a candidate canvas the composed canvas is a 1:1 copy of the
-  // composition canvas: the combined picture is the composition picture once more.
-  const bool combinedIsComposition = global_ && global_->GetDisplayStyle() == DISPLAY_STYLE_UNITE &&
-                                     sources[0] && !sources[1] && sources[2] &&
-                                     sources[2]->GetWidth() == sources[0]->GetWidth() &&
-                                     sources[2]->GetHeight() == sources[0]->GetHeight();
+  CMemDIBSprite* comp = GetCompCanvas();
+  CMemDIBSprite* cand = GetCandCanvas();
+  // In the united style without a candidate canvas the composed picture is a 1:1 copy of the
+  // composition canvas: the combined picture is the composition picture once more, and nothing
+  // needs composing for it.
+  const bool united = UnitedStyle(global_);
+  const bool combinedIsComposition = united && comp && !cand && composition;
+  CMemDIBSprite* sources[] = {comp, cand, combinedIsComposition ? nullptr : ComposeCompCandCanvas()};
   BOOL made = 0;
   for (int i = 0; i < 3; ++i) {
     if (!outs[i]) continue;
-    const bool duplicate = i == 2 && combinedIsComposition && outs[0] && *outs[0];
+    const bool duplicate = i == 2 && combinedIsComposition;
     *outs[i] = duplicate ? DuplicatePicture(*outs[0]).release() : CopyOverBackground(sources[i], background).release();
     if (*outs[i]) made = 1;
   }
