@@ -40,6 +40,14 @@ namespace panel {
 inline std::atomic<long> g_canvasAllocations{0};
 inline std::atomic<long> g_blockAllocations{0};
 
+// The large skin folder this run wrote; RemoveWrittenSkin deletes it.
+inline std::string g_writtenSkin;
+
+inline void RemoveWrittenSkin() {
+  std::error_code ignored;
+  if (!g_writtenSkin.empty()) std::filesystem::remove_all(g_writtenSkin, ignored);
+}
+
 const std::string kSourceDir = SKNENG_SOURCE_DIR;
 
 // The sample texts the library's preview shows.
@@ -331,6 +339,7 @@ inline void PanelSection(std::vector<Comparison>* out) {
   const PanelFont large{"Liberation Sans, AR PL UMing CN 32px", "AR PL UMing CN 32px"};
   const std::string largeSkin =
       WriteLargeSkin(std::filesystem::temp_directory_path() / ("skneng-bench-large-" + std::to_string(getpid())));
+  g_writtenSkin = largeSkin;
   const std::vector<PanelSkin> skins = {
       {"built-in skin", "", normal},
       {"example skin", kSourceDir + "/examples/example-skin", normal},

@@ -314,6 +314,7 @@ int main(int argc, char** argv) {
   for (const Comparison& c : comparisons) {
     if (filter.empty() || (c.section + " " + c.name).find(filter) != std::string::npos) Run(c, rounds);
   }
+  panel::RemoveWrittenSkin();
   // pango's font map outlives the library's fontconfig use: leave without tearing either down.
   std::fflush(stdout);
   _exit(0);
