@@ -6,12 +6,27 @@
 // tests/support/ImageFixtures: an 8-bit and an RLE8 BMP, a 32-bit BMP with an alpha mask, an
 // interlaced RGBA PNG, a 2-bit palette PNG with tRNS, baseline and progressive JPEGs, a
 // two-frame interlaced GIF with transparency, and icons holding a 4-bit bitmap and a PNG.
+// The same bytes are also loaded as a sprite, the road of every skin picture: animated pictures
+// are cut to their first frame there, and colours shifted when the last byte asks for it.
 #include <cstddef>
 #include <cstdint>
 
 #include "graphics/xImageEx.h"
+#include "graphics/xImageSprite.h"
+
+namespace {
+
+void LoadAsSprite(const uint8_t* data, size_t size) {
+  ColorAdjust adjust;
+  if (size > 0 && (data[size - 1] & 0x80)) adjust.hue = (data[size - 1] & 0x7F) / 64.0 - 1.0;
+  CxImageSprite sprite;
+  sprite.Load(u"fuzz.png", data, static_cast<DWORD>(size), kImageFormatUnknown, adjust);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  LoadAsSprite(data, size);
   CxImageEx image;
   if (!image.Decode(data, size, kImageFormatUnknown)) return 0;
   if (image.GetWidth() == 0 || image.GetHeight() == 0 || !image.HasPixels()) __builtin_trap();

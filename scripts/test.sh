@@ -28,16 +28,7 @@ TSAN_OPTIONS="exitcode=66 second_deadlock_stack=1" \
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKNENG_FUZZ=ON
 cmake --build build-fuzz -j "$jobs"
-for target in build-fuzz/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
-  name=$(basename "$target")
-  corpus="build-fuzz/corpus-$name"
-  mkdir -p "$corpus"
-  seeds="fuzz/seeds/${name#fuzz_}"
-  [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
-  echo "== fuzzing $name for ${fuzz_seconds}s"
-  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 -timeout=60 "$corpus"
-done
+bash scripts/fuzz.sh "$fuzz_seconds"
 # One closing line over the three test runs.
 total=0
 for log in build/ctest.log build-asan/ctest.log build-tsan/ctest.log; do
