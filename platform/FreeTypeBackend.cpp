@@ -149,8 +149,8 @@ class FreeTypeBackend : public TextBackend {
   ~FreeTypeBackend() override {
     std::lock_guard<std::mutex> lock(mutex_);
     faces_.clear();
-    // fontconfig is closed only when no face (with its fallback list) outlives the backend.
-    if (fontconfigReady_ && g_liveFaces == 0) FcFini();
+    // fontconfig stays open: it is process-wide and may be the host's too, whose patterns would
+    // outlive caches torn down here (fontconfig then aborts).
     if (library_ && g_liveFaces == 0) FT_Done_FreeType(library_);
   }
 
