@@ -5,10 +5,12 @@
 // reference time / library time: at 1 both are equally fast, above 1 the library is faster.
 // Nothing is asserted; the figures are read.
 //
-//   build/bench/bench_reference_compare [--rounds N] [--filter TEXT]
+//   build/bench/bench_reference_compare [--rounds N] [--filter TEXT] [--processes N]
 //
-// Sections: "pixman" (blits, flatten and nine-grids against pixman composites). A section is a
-// function adding comparisons to the list; main runs every section's comparisons.
+// Sections: "pixman" (blits, flatten and nine-grids against pixman composites) and "panel" (the
+// united window through the exports against cairo and pango, bench/panel_reference.h, after the
+// figures of fresh processes, timed in N child processes). A section is a function adding
+// comparisons to the list; main runs every section's comparisons.
 #include <pixman.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -42,6 +45,36 @@ struct Comparison {
 };
 
 using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+#include "bench/panel_reference.h"
+
+// Canvases: the graphics layer's bitmap sections, wrapped at link time.
+extern "C" HBITMAP __real__Z16CreateDIBSectionP5GdiDCPK10BITMAPINFOjPPvS4_j(HDC, const BITMAPINFO*, UINT, void**,
+                                                                              void*, DWORD);
+extern "C" HBITMAP __wrap__Z16CreateDIBSectionP5GdiDCPK10BITMAPINFOjPPvS4_j(HDC dc, const BITMAPINFO* info,
+                                                                              UINT usage, void** bits,
+                                                                              void* section, DWORD offset) {
+  panel::g_canvasAllocations.fetch_add(1, std::memory_order_relaxed);
+  return __real__Z16CreateDIBSectionP5GdiDCPK10BITMAPINFOjPPvS4_j(dc, info, usage, bits, section, offset);
+}
+
+// Scratch blocks: the drawing layer's operator new[] (nothrow).
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  panel::g_blockAllocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size) {
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
 
 // Seconds per call over a batch of calls.
 double TimeBatch(const Side& side, int calls) {
@@ -255,7 +288,9 @@ void PixmanSection(std::vector<Comparison>* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--load-child") return panel::LoadChild(argv[2], argv[3]);
   int rounds = 15;
+  int processes = 11;
   std::string filter;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -263,15 +298,24 @@ int main(int argc, char** argv) {
       rounds = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--filter" && i + 1 < argc) {
       filter = argv[++i];
+    } else if (arg == "--processes" && i + 1 < argc) {
+      processes = std::max(0, std::atoi(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: %s [--rounds N] [--filter TEXT]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--rounds N] [--filter TEXT] [--processes N]\n", argv[0]);
       return 2;
     }
   }
+  if (processes > 0 && filter.rfind("pixman", 0) != 0) {
+    panel::PrintFreshProcessFigures(argv[0], processes);
+  }
   std::vector<Comparison> comparisons;
   PixmanSection(&comparisons);
+  if (filter.rfind("pixman", 0) != 0) panel::PanelSection(&comparisons);
   for (const Comparison& c : comparisons) {
     if (filter.empty() || (c.section + " " + c.name).find(filter) != std::string::npos) Run(c, rounds);
   }
-  return 0;
+  panel::RemoveWrittenSkin();
+  // pango's font map outlives the library's fontconfig use: leave without tearing either down.
+  std::fflush(stdout);
+  _exit(0);
 }

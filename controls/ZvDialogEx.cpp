@@ -476,11 +476,15 @@ RECT CZvDialogEx::GetMargins() {
 }
 
 CMemDIBSprite* CZvDialogEx::NewCanvas() {
-  canvas_ = std::make_unique<CMemDIBSprite>();
+  // Every caller makes the pixels again (CreateCanvas), which keeps the spare's block while the
+  // window's size holds.
+  canvas_ = spareCanvas_ ? std::move(spareCanvas_) : std::make_unique<CMemDIBSprite>();
   return canvas_.get();
 }
 
-void CZvDialogEx::DeleteCanvas() { canvas_.reset(); }
+void CZvDialogEx::DeleteCanvas() {
+  if (canvas_) spareCanvas_ = std::move(canvas_);
+}
 
 void CZvDialogEx::FinishCanvas() {
   if (canvas_ != nullptr && !noFlatten_) CMemDIBSprite::AlphaBlendWithColor(canvas_.get(), 0);

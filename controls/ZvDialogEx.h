@@ -193,7 +193,7 @@ class CZvDialogEx : public CZvDialog {
  protected:
   // The window size, recorded with the desktop for the windows' shared budget.
   void StoreWindowSize(SIZE size);
-  // Replaces the canvas by a new, empty one (no pixels yet).
+  // The canvas for a redraw, whose pixels the caller makes again (CreateCanvas).
   CMemDIBSprite* NewCanvas();
   void DeleteCanvas();
   // Flattens over colour 0 unless the no-flatten flag is set, then the transparent margins.
@@ -226,6 +226,8 @@ class CZvDialogEx : public CZvDialog {
   BOOL fixHelpButtonPositon_ = 1;
   ColorList caretPens_;
   std::unique_ptr<CMemDIBSprite> canvas_;
+  // The canvas taken away by DeleteCanvas, whose pixel block the next NewCanvas reuses.
+  std::unique_ptr<CMemDIBSprite> spareCanvas_;
   int transLeft_ = 0;
   int transTop_ = 0;
   int transRight_ = 0;

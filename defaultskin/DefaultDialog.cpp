@@ -79,10 +79,14 @@ CDefaultDialog::CDefaultDialog() = default;
 
 CDefaultDialog::~CDefaultDialog() { description_ = nullptr; }
 
-void CDefaultDialog::DeleteCanvas() { canvas_.reset(); }
+void CDefaultDialog::DeleteCanvas() {
+  if (canvas_) spareCanvas_ = std::move(canvas_);
+}
 
 CMemDIBSprite* CDefaultDialog::NewCanvas() {
-  canvas_ = std::make_unique<CMemDIBSprite>();
+  // Every caller makes the pixels again (CreateCanvas), which keeps the spare's block while the
+  // window's size holds.
+  canvas_ = spareCanvas_ ? std::move(spareCanvas_) : std::make_unique<CMemDIBSprite>();
   return canvas_.get();
 }
 

@@ -107,7 +107,7 @@ class CDefaultDialog {
   // The screen context all measuring uses (null without an engine).
   HDC GetMeasureDC() const;
   CUSprite* GetUSprite() const;
-  // Replaces the canvas by a new, empty one.
+  // The canvas for a redraw, whose pixels the caller makes again (CreateCanvas).
   CMemDIBSprite* NewCanvas();
   void DeleteCanvas();
 
@@ -123,6 +123,8 @@ class CDefaultDialog {
   int contentWidth_ = 0;
   int contentHeight_ = 0;
   std::unique_ptr<CMemDIBSprite> canvas_;
+  // The canvas taken away by DeleteCanvas, whose pixel block the next NewCanvas reuses.
+  std::unique_ptr<CMemDIBSprite> spareCanvas_;
   RECT transparentMargins_{};
   CDefaultXmlData* description_ = nullptr;
   CEngDataCache2* dataCache_ = nullptr;

@@ -18,6 +18,10 @@ RECT Intersection(const RECT& a, const RECT& b) {
 
 bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // A size for CreateCanvas: 0 when it is not positive or does not fit.
 int CanvasSize(int64_t value) {
   if (value <= 0 || value > std::numeric_limits<int32_t>::max()) return 0;
@@ -84,9 +88,24 @@ std::unique_ptr<CMemDIBSprite> CopyOverBackground(CMemDIBSprite* source, DWORD b
   return copy;
 }
 
+std::unique_ptr<CMemDIBSprite> DuplicatePicture(CMemDIBSprite* source) {
+  if (!source || source->IsEmpty()) return nullptr;
+  auto copy = std::make_unique<CMemDIBSprite>();
+  CMemDIBSprite::CopyCanvas(source, copy.get());
+  if (copy->IsEmpty()) return nullptr;
+  return copy;
+}
+
 std::unique_ptr<CMemDIBSprite> ComposeCompCand(CMemDIBSprite* comp, const RECT& compRect, CMemDIBSprite* cand,
                                                const RECT& candRect, bool united) {
-  if (!comp && !cand) return nullptr;
+  auto composed = std::make_unique<CMemDIBSprite>();
+  if (!ComposeCompCandInto(composed.get(), comp, compRect, cand, candRect, united)) return nullptr;
+  return composed;
+}
+
+bool ComposeCompCandInto(CMemDIBSprite* composed, CMemDIBSprite* comp, const RECT& compRect, CMemDIBSprite* cand,
+                         const RECT& candRect, bool united) {
+  if (!comp && !cand) return false;
   RECT a{0, 0, 0, 0};
   if (comp) {
     a = compRect;
@@ -105,19 +124,26 @@ std::unique_ptr<CMemDIBSprite> ComposeCompCand(CMemDIBSprite* comp, const RECT& 
   const int height = CanvasSize(std::max<int64_t>(a.bottom, b.bottom));
   // Two windows within a screen each, but a long and a tall one side by side, would make a picture
   // far larger than both: none then.
-  if (int64_t{width} * height > 2 * CZvDialogEx::kMaxWindowArea) return nullptr;
+  if (int64_t{width} * height > 2 * CZvDialogEx::kMaxWindowArea) return false;
 
-  auto composed = std::make_unique<CMemDIBSprite>();
-  composed->CreateCanvas(width, height);
-  CMemDIBSprite::ClearCanvas(composed.get(), 0);
+  const RECT whole{0, 0, width, height};
   RECT under{0, 0, 0, 0};
+  RECT source{0, 0, 0, 0};
   if (comp) {
-    under = united ? RECT{0, 0, width, height} : a;
-    RECT source = united ? RECT{0, 0, width, height} : RECT{0, 0, a.right - a.left, a.bottom - a.top};
-    CMemDIBSprite::AlphaBlendStretch(composed.get(), comp, kAlphaBlendCopy, under, source);
+    under = united ? whole : a;
+    source = united ? whole : RECT{0, 0, a.right - a.left, a.bottom - a.top};
   }
-  if (cand) LayOver(composed.get(), cand, b, RECT{0, 0, b.right - b.left, b.bottom - b.top}, under);
-  return composed;
+  // The composition copied 1:1 over the whole canvas leaves nothing of what lay there before.
+  const bool copyCoversAll = comp && SameRect(under, whole) && comp->GetWidth() == width &&
+                             comp->GetHeight() == height && SameRect(source, whole);
+  if (composed->IsEmpty() || composed->GetWidth() != width || composed->GetHeight() != height) {
+    composed->CreateCanvas(width, height);  // transparent black
+  } else if (!copyCoversAll) {
+    CMemDIBSprite::ClearCanvas(composed, 0);
+  }
+  if (comp) CMemDIBSprite::AlphaBlendStretch(composed, comp, kAlphaBlendCopy, under, source);
+  if (cand) LayOver(composed, cand, b, RECT{0, 0, b.right - b.left, b.bottom - b.top}, under);
+  return true;
 }
 
 std::unique_ptr<CMemDIBSprite> BuildSkinPreview(CMemDIBSprite* status, SIZE statusSize, CMemDIBSprite* composed,

@@ -25,6 +25,16 @@ std::unique_ptr<CMemDIBSprite> CopyOverBackground(CMemDIBSprite* source, DWORD b
 std::unique_ptr<CMemDIBSprite> ComposeCompCand(CMemDIBSprite* comp, const RECT& compRect, CMemDIBSprite* cand,
                                                const RECT& candRect, bool united);
 
+// The same picture composed into composed, whose canvas is made again only when its size
+// differs: a redraw of windows that kept their sizes allocates nothing here. false (composed
+// untouched) when ComposeCompCand gives null.
+bool ComposeCompCandInto(CMemDIBSprite* composed, CMemDIBSprite* comp, const RECT& compRect, CMemDIBSprite* cand,
+                         const RECT& candRect, bool united);
+
+// A new canvas with source's pixels; null without a source, for an empty source and when the
+// canvas cannot be made.
+std::unique_ptr<CMemDIBSprite> DuplicatePicture(CMemDIBSprite* source);
+
 // The whole-skin picture: the status canvas trimmed of its transparent margins (statusSize is the
 // status window's size), a one-pixel gap row when the trimmed status picture is not empty, the
 // composed picture trimmed below it, flattened over background (0xAABBGGRR). Without the status

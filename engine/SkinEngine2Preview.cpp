@@ -2,6 +2,7 @@
 // and their canvases copied into new pictures for the caller.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "controls/ZvSkinDivideDlg.h"
@@ -27,6 +28,8 @@ constexpr int kSampleCandidateCount = static_cast<int>(std::size(kSampleCandidat
 constexpr bool kSampleButtonShown[kStatusButtonCount] = {
     true, false, false, true, false, false, true, true, false, true, true, false, true, true, true, true,
 };
+
+bool UnitedStyle(const CSkinEngGlobal* global) { return global && global->GetDisplayStyle() == DISPLAY_STYLE_UNITE; }
 
 // right - left, limited to the 32-bit range.
 int32_t RectExtent(int32_t low, int32_t high) {
@@ -110,13 +113,14 @@ void CSkinEngine2::SetSampleCompCand(int count) {
 CMemDIBSprite* CSkinEngine2::ComposeCompCandCanvas() {
   CMemDIBSprite* comp = GetCompCanvas();
   CMemDIBSprite* cand = GetCandCanvas();
-  const bool united = global_ && global_->GetDisplayStyle() == DISPLAY_STYLE_UNITE;
+  const bool united = UnitedStyle(global_);
   RECT compRect{0, 0, 0, 0};
   if (comp) GetCompRect(&compRect);
   RECT candRect{0, 0, 0, 0};
   if (cand) GetCandRect(&candRect);
-  composedCanvas_.reset();
-  composedCanvas_ = ComposeCompCand(comp, compRect, cand, candRect, united);
+  // Kept between compositions: made again only when the union's size changes.
+  if (!composedCanvas_) composedCanvas_ = std::make_unique<CMemDIBSprite>();
+  if (!ComposeCompCandInto(composedCanvas_.get(), comp, compRect, cand, candRect, united)) composedCanvas_.reset();
   return composedCanvas_.get();
 }
 
@@ -149,11 +153,19 @@ BOOL CSkinEngine2::GetCompCandPreview(CMemDIBSprite** composition, CMemDIBSprite
   compCandForce_ = forceRedraw;
   if (useSample) SetSampleCompCand(kCompCandPreviewCandidates);
   UpdateCompCand();
-  CMemDIBSprite* sources[] = {GetCompCanvas(), GetCandCanvas(), ComposeCompCandCanvas()};
+  CMemDIBSprite* comp = GetCompCanvas();
+  CMemDIBSprite* cand = GetCandCanvas();
+  // In the united style without a candidate canvas the composed picture is a 1:1 copy of the
+  // composition canvas: the combined picture is the composition picture once more, and nothing
+  // needs composing for it.
+  const bool united = UnitedStyle(global_);
+  const bool combinedIsComposition = united && comp && !cand && composition;
+  CMemDIBSprite* sources[] = {comp, cand, combinedIsComposition ? nullptr : ComposeCompCandCanvas()};
   BOOL made = 0;
   for (int i = 0; i < 3; ++i) {
     if (!outs[i]) continue;
-    *outs[i] = CopyOverBackground(sources[i], background).release();
+    const bool duplicate = i == 2 && combinedIsComposition;
+    *outs[i] = duplicate ? DuplicatePicture(*outs[0]).release() : CopyOverBackground(sources[i], background).release();
     if (*outs[i]) made = 1;
   }
   if (skinOk) *skinOk = global_ && !global_->IsFellBack() ? 1 : 0;

@@ -122,6 +122,24 @@ int CMemDIBSprite::IsEmpty() { return bitmap_ != nullptr && bitmapDesc_.bmWidth 
 const unsigned char* CMemDIBSprite::GetBits() { return static_cast<const unsigned char*>(bits_); }
 
 BOOL CMemDIBSprite::CreateCanvas(int width, int height) {
+  // Made again at its own size, a canvas keeps its pixel block, zeroed as a new one is, and
+  // gets a new context: nothing of what it held or had selected remains.
+  if (bitmap_ != nullptr && dc_ != nullptr && width > 0 && height > 0 && width == bitmapDesc_.bmWidth &&
+      height == bitmapDesc_.bmHeight) {
+    RestoreAllSelected();
+    DeleteDC(dc_);
+    HDC screen = ::GetDC(nullptr);
+    dc_ = CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
+    if (dc_ == nullptr) {
+      DestroyCanvas();
+      return FALSE;
+    }
+    std::memset(bits_, 0, PixelCount(bitmapDesc_) * 4u);
+    oldBitmap_ = SelectObject(dc_, bitmap_);
+    FreeAlphaPlane();
+    return TRUE;
+  }
   DestroyCanvas();
   if (width <= 0 || height <= 0) return FALSE;
   header_.biSize = sizeof(BITMAPINFOHEADER);

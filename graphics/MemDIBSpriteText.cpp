@@ -1,6 +1,7 @@
 // Text, lines and rectangles on a canvas, with the alpha repair after the graphics layer drew.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 
 #include "graphics/CanvasPixels.h"
@@ -17,6 +18,8 @@ using canvas_pixels::RowOf;
 
 constexpr UINT kTextFormat = DT_NOPREFIX | DT_NOCLIP;
 constexpr int kRepairMargin = 3;
+// Pixels compared at once when looking for what the text left untouched.
+constexpr int kUntouchedRun = 4;
 
 // The text box widened by the repair margin on every side, limited to the canvas.
 RECT RepairArea(const RECT& text, int width, int height) {
@@ -126,10 +129,18 @@ void CMemDIBSprite::SetTextBkCanvasAlpha(const unsigned char* saved, CMemDIBSpri
   if (static_cast<int64_t>(a.right - a.left) * (a.bottom - a.top) != count) return;
   const uint8_t tb = GetBValue(colour), tg = GetGValue(colour), tr = GetRValue(colour);
   const unsigned char* s = saved;
+  const int width = a.right - a.left;
   // The copy holds the area's rows in storage order: the bottom row first.
   for (int y = a.bottom - 1; y >= a.top; --y) {
     uint8_t* p = RowOf(b, y) + static_cast<size_t>(a.left) * 4u;
-    for (int x = a.left; x < a.right; ++x, p += 4, s += 4) {
+    for (int x = 0; x < width; ++x, p += 4, s += 4) {
+      // Runs the text left untouched are equal to the copy: nothing to repair there.
+      if (x + kUntouchedRun <= width && std::memcmp(p, s, kUntouchedRun * 4u) == 0) {
+        p += (kUntouchedRun - 1) * 4;
+        s += (kUntouchedRun - 1) * 4;
+        x += kUntouchedRun - 1;
+        continue;
+      }
       if (p[0] == s[0] && p[1] == s[1] && p[2] == s[2]) {
         p[3] = s[3];
       } else if (p[0] == tb && p[1] == tg && p[2] == tr) {

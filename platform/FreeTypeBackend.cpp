@@ -7,6 +7,7 @@
 #include FT_GASP_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -149,17 +150,27 @@ class FreeTypeBackend : public TextBackend {
   ~FreeTypeBackend() override {
     std::lock_guard<std::mutex> lock(mutex_);
     faces_.clear();
-    // fontconfig is closed only when no face (with its fallback list) outlives the backend.
-    if (fontconfigReady_ && g_liveFaces == 0) FcFini();
+    // fontconfig stays open: it is process-wide and may be the host's too, whose patterns would
+    // outlive caches torn down here (fontconfig then aborts). See PinFontconfig.
     if (library_ && g_liveFaces == 0) FT_Done_FreeType(library_);
   }
 
   bool EnsureFontconfig() {
     if (!fontconfigTried_) {
       fontconfigTried_ = true;
+      PinFontconfig();
       fontconfigReady_ = FcInit() == FcTrue;
     }
     return fontconfigReady_;
+  }
+
+  // fontconfig's state outlives an unload of this library, so its code must too: unmapped with
+  // the library and mapped again by the next load, it would start a second configuration each
+  // time and leave the last one's behind. Marking it never-unload keeps one for the process.
+  static void PinFontconfig() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&FcInit), &info) == 0 || info.dli_fname == nullptr) return;
+    dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);  // the reference is kept on purpose
   }
 
   std::shared_ptr<TextFace> OpenFace(const LOGFONTW& font) override {

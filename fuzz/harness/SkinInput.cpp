@@ -282,9 +282,16 @@ bool WriteSkinFolder(const std::string& folder, const SkinInput& input, const st
   std::error_code error;
   fs::remove_all(folder, error);
   if (!fs::create_directories(folder, error)) return false;
+  const std::string base = fs::canonical(folder, error).string();
+  if (error) return false;
   for (const Part& part : input.parts) {
     const std::string path = folder + "/" + part.name;
     fs::create_directories(fs::path(path).parent_path(), error);
+    // An earlier part may have made a link on the way: the harness writes only inside the skin,
+    // and replaces an entry (a link is removed, never followed) instead of writing through it.
+    const std::string parent = fs::weakly_canonical(fs::path(path).parent_path(), error).string();
+    if (error || (parent != base && parent.rfind(base + "/", 0) != 0)) continue;
+    if (part.kind != Part::Kind::kFolder) fs::remove(path, error);
     switch (part.kind) {
       case Part::Kind::kFile:
         WriteBytes(path, part.content);

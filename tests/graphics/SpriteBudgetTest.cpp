@@ -126,6 +126,14 @@ TEST(SkinPictureBudget, HostPicturesAreNoSkinsAndShareNoBudget) {
   EXPECT_EQ(face.GetSprite(TempFolder::ToEngine(tooLarge).c_str()), nullptr);
 }
 
+// The sanitizers keep freed blocks in quarantine and add their own shadow memory, so a peak
+// measured under them says nothing of the library's: there only the loads are checked.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPeaksAreTheLibrarys = false;
+#else
+constexpr bool kPeaksAreTheLibrarys = true;
+#endif
+
 TEST(SkinPictureBudget, CraftedPicturesStayWithinMemory) {
   std::vector<uint32_t> noise(16 * 16);
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
@@ -166,7 +174,7 @@ TEST(SkinPictureBudget, CraftedPicturesStayWithinMemory) {
     });
     ASSERT_TRUE(run.ran);
     EXPECT_EQ(run.result, c.loads);
-    EXPECT_LT(run.peakGrowthBytes, c.peakBelow) << run.peakGrowthBytes / kMiB << " MB";
+    if (kPeaksAreTheLibrarys) EXPECT_LT(run.peakGrowthBytes, c.peakBelow) << run.peakGrowthBytes / kMiB << " MB";
   }
 }
 

@@ -1,0 +1,128 @@
+// Kept canvases and shortcuts of the previews draw exactly what the plain way draws: composing
+// into a kept canvas equals composing into a fresh one, and the pictures a forced redraw hands
+// out equal each source canvas laid over the background, redraw after redraw.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "engine/PreviewCompose.h"
+#include "graphics/MemDIBSprite.h"
+#include "include/skneng.h"
+#include "platform/WinString.h"
+#include "tests/defaultskin/DefaultWindowTestFixture.h"
+
+namespace {
+
+size_t Bytes(CMemDIBSprite* canvas) { return static_cast<size_t>(canvas->GetWidth()) * canvas->GetHeight() * 4; }
+
+// Random pixels with alphas 0 and 255 among them.
+std::unique_ptr<CMemDIBSprite> RandomCanvas(int w, int h, std::mt19937* random) {
+  auto canvas = std::make_unique<CMemDIBSprite>();
+  EXPECT_TRUE(canvas->CreateCanvas(w, h));
+  unsigned char* p = canvas->GetPixelBits();
+  for (size_t i = 0; i < Bytes(canvas.get()); i += 4) {
+    for (int c = 0; c < 4; ++c) p[i + c] = static_cast<unsigned char>((*random)());
+    const unsigned pick = (*random)() % 4;
+    if (pick == 0) p[i + 3] = 0;
+    if (pick == 1) p[i + 3] = 255;
+  }
+  return canvas;
+}
+
+bool SamePixels(CMemDIBSprite* a, CMemDIBSprite* b) {
+  if (!a || !b) return a == b;
+  if (a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight()) return false;
+  if (a->IsEmpty() || b->IsEmpty()) return a->IsEmpty() == b->IsEmpty();
+  return std::memcmp(a->GetPixelBits(), b->GetPixelBits(), Bytes(a)) == 0;
+}
+
+struct ComposeCase {
+  const char* name;
+  bool united;
+  SIZE comp;  // {0, 0}: no composition canvas
+  RECT compRect;
+  SIZE cand;  // {0, 0}: no candidate canvas
+  RECT candRect;
+};
+
+TEST(PreviewReuseTest, ComposingIntoAKeptCanvasGivesTheFreshPicture) {
+  const ComposeCase cases[] = {
+      {"united, composition only", true, {40, 20}, {5, 5, 0, 0}, {0, 0}, {}},
+      {"united, candidates beyond the composition", true, {40, 20}, {0, 0, 0, 0}, {30, 10}, {20, 15, 50, 25}},
+      {"divided, apart", false, {30, 10}, {0, 0, 30, 10}, {30, 20}, {10, 30, 40, 50}},
+      {"divided, overlapping", false, {30, 10}, {0, 0, 30, 10}, {30, 20}, {5, 4, 35, 24}},
+      {"divided, candidates inside the composition", false, {30, 30}, {0, 0, 30, 30}, {10, 10}, {5, 5, 15, 15}},
+      {"divided, composition only", false, {30, 10}, {10, 10, 40, 20}, {0, 0}, {}},
+      {"divided, candidates only", false, {0, 0}, {}, {30, 20}, {3, 4, 33, 24}},
+  };
+  std::mt19937 random(14);
+  for (const ComposeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto comp = c.comp.cx > 0 ? RandomCanvas(c.comp.cx, c.comp.cy, &random) : nullptr;
+    auto cand = c.cand.cx > 0 ? RandomCanvas(c.cand.cx, c.cand.cy, &random) : nullptr;
+    auto fresh = ComposeCompCand(comp.get(), c.compRect, cand.get(), c.candRect, c.united);
+    ASSERT_NE(fresh, nullptr);
+    // A canvas kept from an earlier composition of the same size holds other pixels; one of
+    // another size is made again.
+    for (const SIZE kept : {SIZE{fresh->GetWidth(), fresh->GetHeight()}, SIZE{7, 3}}) {
+      auto canvas = RandomCanvas(kept.cx, kept.cy, &random);
+      ASSERT_TRUE(ComposeCompCandInto(canvas.get(), comp.get(), c.compRect, cand.get(), c.candRect, c.united));
+      EXPECT_TRUE(SamePixels(canvas.get(), fresh.get())) << kept.cx << " x " << kept.cy;
+    }
+  }
+  auto untouched = std::make_unique<CMemDIBSprite>();
+  EXPECT_FALSE(ComposeCompCandInto(untouched.get(), nullptr, RECT{}, nullptr, RECT{}, true));
+}
+
+class PreviewRedrawTest : public defaultwindowtest::AttachedLibrary {
+ protected:
+  struct Pictures {
+    std::unique_ptr<CMemDIBSprite> composition, candidates, combined;
+  };
+  static Pictures ForcedRedraw(DWORD background) {
+    CMemDIBSprite* p[3] = {nullptr, nullptr, nullptr};
+    int skinOk = 0;
+    EXPECT_EQ(OndrixSknEng_GetCompCandPreview(&p[0], &p[1], &p[2], &skinOk, 1, 1, background), 1);
+    return Pictures{std::unique_ptr<CMemDIBSprite>(p[0]), std::unique_ptr<CMemDIBSprite>(p[1]),
+                    std::unique_ptr<CMemDIBSprite>(p[2])};
+  }
+  // What each picture is by its definition: the source canvas laid over the background.
+  void ExpectPlainPictures(const Pictures& got, DWORD background) {
+    auto comp = CopyOverBackground(engine->GetCompCanvas(), background);
+    auto cand = CopyOverBackground(engine->GetCandCanvas(), background);
+    auto combined = CopyOverBackground(engine->ComposeCompCandCanvas(), background);
+    ASSERT_NE(combined, nullptr);
+    EXPECT_TRUE(SamePixels(got.composition.get(), comp.get()));
+    EXPECT_TRUE(SamePixels(got.candidates.get(), cand.get()));
+    EXPECT_TRUE(SamePixels(got.combined.get(), combined.get()));
+  }
+};
+
+TEST_F(PreviewRedrawTest, ForcedRedrawsHandOutEachCanvasOverTheBackground) {
+  const std::u16string example =
+      Utf8ToUtf16((std::filesystem::path(SKNENG_SOURCE_DIR) / "examples" / "example-skin").string());
+  struct Skin {
+    const char* name;
+    const WCHAR* path;
+  };
+  for (const Skin skin : {Skin{"built-in", nullptr}, Skin{"example", example.c_str()}}) {
+    const BOOL loaded = OndrixSknEng_LoadSkinFile(skin.path, skin.path ? 2 : 0, 0, 1);
+    if (skin.path) {
+      ASSERT_EQ(loaded, 1);
+    }
+    for (const int style : {0, 1, 0}) {
+      OndrixSknEng_SetDisplayStyle(style, 0);
+      for (const DWORD background : {0xFFFFFFFFu, 0x80336699u, 0x00000000u}) {
+        SCOPED_TRACE(std::string(skin.name) + ", style " + std::to_string(style) + ", background " +
+                     std::to_string(background));
+        for (int redraw = 0; redraw < 2; ++redraw) ExpectPlainPictures(ForcedRedraw(background), background);
+      }
+    }
+  }
+}
+
+}  // namespace
