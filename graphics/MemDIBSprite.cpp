@@ -448,6 +448,22 @@ BOOL CMemDIBSprite::GetTransparentMargins(CMemDIBSprite* canvas, int* left, int*
   return TRUE;
 }
 
+namespace {
+
+// The clipped rectangle's rows copied to out in storage order, bottom row first.
+void CopyRegionRows(const BITMAP& b, const RECT& clipped, unsigned char* out) {
+  const size_t width = static_cast<size_t>(clipped.right - clipped.left);
+  for (int y = clipped.bottom - 1; y >= clipped.top; --y, out += width * 4u) {
+    std::memcpy(out, RowOf(b, y) + static_cast<size_t>(clipped.left) * 4u, width * 4u);
+  }
+}
+
+size_t RegionBytes(const RECT& clipped) {
+  return static_cast<size_t>(clipped.right - clipped.left) * static_cast<size_t>(clipped.bottom - clipped.top) * 4u;
+}
+
+}  // namespace
+
 int CMemDIBSprite::SaveRegion(CMemDIBSprite* canvas, const RECT& rect, RECT* clipped,
                               std::unique_ptr<unsigned char[]>* buffer, int* count) {
   buffer->reset();
@@ -459,14 +475,25 @@ int CMemDIBSprite::SaveRegion(CMemDIBSprite* canvas, const RECT& rect, RECT* cli
   const BITMAP& b = canvas->bitmapDesc_;
   *clipped = LimitToCanvas(rect, b.bmWidth, b.bmHeight);
   if (IsEmptyRect(*clipped) || canvas->bitmap_ == nullptr || !canvas->HasPixels()) return 1;
-  const size_t width = static_cast<size_t>(clipped->right - clipped->left);
-  const size_t height = static_cast<size_t>(clipped->bottom - clipped->top);
-  buffer->reset(new (std::nothrow) unsigned char[width * height * 4u]);
+  const size_t bytes = RegionBytes(*clipped);
+  buffer->reset(new (std::nothrow) unsigned char[bytes]);
   if (!*buffer) return 1;
-  unsigned char* out = buffer->get();
-  for (int y = clipped->bottom - 1; y >= clipped->top; --y, out += width * 4u) {
-    std::memcpy(out, RowOf(b, y) + static_cast<size_t>(clipped->left) * 4u, width * 4u);
-  }
-  *count = static_cast<int>(width * height);
+  CopyRegionRows(b, *clipped, buffer->get());
+  *count = static_cast<int>(bytes / 4u);
   return 1;
+}
+
+const unsigned char* CMemDIBSprite::SaveRegionToScratch(const RECT& rect, int* count) {
+  *count = 0;
+  const RECT clipped = LimitToCanvas(rect, bitmapDesc_.bmWidth, bitmapDesc_.bmHeight);
+  if (IsEmptyRect(clipped) || bitmap_ == nullptr || !HasPixels()) return nullptr;
+  const size_t bytes = RegionBytes(clipped);
+  if (bytes > scratchSize_) {
+    scratch_.reset(new (std::nothrow) unsigned char[bytes]);
+    scratchSize_ = scratch_ ? bytes : 0;
+    if (!scratch_) return nullptr;
+  }
+  CopyRegionRows(bitmapDesc_, clipped, scratch_.get());
+  *count = static_cast<int>(bytes / 4u);
+  return scratch_.get();
 }

@@ -179,6 +179,9 @@ class CMemDIBSprite : public CSprite {
   bool BeginText(const WCHAR* text, HFONT font, COLORREF colour, int* length);
   void RestoreAllSelected();
   void FreeAlphaPlane() { alphaPlane_.reset(); }
+  // SaveRegion into the canvas's own scratch block, kept from one text to the next while its
+  // size suffices; null and *count 0 when nothing is copied.
+  const unsigned char* SaveRegionToScratch(const RECT& rect, int* count);
 
   HDC dc_ = nullptr;
   HBITMAP bitmap_ = nullptr;
@@ -190,6 +193,8 @@ class CMemDIBSprite : public CSprite {
   HGDIOBJ oldPen_ = nullptr;
   HGDIOBJ oldFont_ = nullptr;
   std::unique_ptr<unsigned char[]> alphaPlane_;
+  std::unique_ptr<unsigned char[]> scratch_;
+  size_t scratchSize_ = 0;
 };
 
 // Deletes the sprite through its virtual destructor and clears the pointer.

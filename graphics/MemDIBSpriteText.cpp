@@ -93,12 +93,10 @@ int CMemDIBSprite::DrawTextW(CMemDIBSprite* canvas, int x, int y, const WCHAR* t
   RECT box{std::max(x, 0), std::max(y, 0), ClampToInt(std::min<int64_t>(static_cast<int64_t>(x) + extent.cx, width)),
            ClampToInt(std::min<int64_t>(static_cast<int64_t>(y) + extent.cy, height))};
   const RECT area = RepairArea(box, width, height);
-  RECT saved{};
-  std::unique_ptr<unsigned char[]> copy;
   int count = 0;
-  SaveRegion(canvas, area, &saved, &copy, &count);
+  const unsigned char* copy = canvas->SaveRegionToScratch(area, &count);
   GdiDrawText(dc, text, length, &box, kTextFormat);
-  if (copy && count > 0) SetTextBkCanvasAlpha(copy.get(), canvas, count, colour, ClearTypeInUse(), area);
+  if (copy != nullptr && count > 0) SetTextBkCanvasAlpha(copy, canvas, count, colour, ClearTypeInUse(), area);
   canvas->RestoreSelected(OBJ_FONT);
   return 0;
 }

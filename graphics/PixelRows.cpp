@@ -125,6 +125,51 @@ __attribute__((target("avx2"))) void CombineRowsAvx2(const KernelTaps& row, cons
 }
 #endif
 
+// Combined values of the three channel planes of count columns, as one value per column.
+void CombinePixelsPlain(const KernelTaps& row, const int32_t* const* filtered, size_t count, size_t from,
+                        uint32_t* out) {
+  for (size_t at = from; at < count; ++at) {
+    out[at] = Combine(row, filtered, at) | static_cast<uint32_t>(Combine(row, filtered, count + at)) << 8 |
+              static_cast<uint32_t>(Combine(row, filtered, 2 * count + at)) << 16;
+  }
+}
+
+#ifdef SKNENG_PIXEL_ROWS_AVX2
+__attribute__((target("avx2"))) void CombinePixelsAvx2(const KernelTaps& row, const int32_t* const* filtered,
+                                                        size_t count, uint32_t* out) {
+  constexpr int kShift = kWeightBits + kFilteredBits;
+  const __m256i half = _mm256_set1_epi32(1 << (kShift - 1));
+  const __m256i low = _mm256_setzero_si256(), high = _mm256_set1_epi32(255);
+  __m256i weights[4];
+  for (int k = 0; k < row.count; ++k) weights[k] = _mm256_set1_epi32(row.weight[k]);
+  size_t at = 0;
+  for (; at + 8 <= count; at += 8) {
+    __m256i pixel = _mm256_setzero_si256();
+    for (int c = 0; c < 3; ++c) {
+      __m256i sum = half;
+      for (int k = 0; k < row.count; ++k) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(filtered[k] + c * count + at));
+        sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(weights[k], v));
+      }
+      const __m256i value = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(sum, kShift), low), high);
+      pixel = _mm256_or_si256(pixel, _mm256_sllv_epi32(value, _mm256_set1_epi32(8 * c)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), pixel);
+  }
+  CombinePixelsPlain(row, filtered, count, at, out);
+}
+#endif
+
+void CombinePixels(const KernelTaps& row, const int32_t* const* filtered, size_t count, uint32_t* out) {
+#ifdef SKNENG_PIXEL_ROWS_AVX2
+  if (HasAvx2()) {
+    CombinePixelsAvx2(row, filtered, count, out);
+    return;
+  }
+#endif
+  CombinePixelsPlain(row, filtered, count, 0, out);
+}
+
 // Columns first .. first + length - 1 of a run filtered eight at a time: the run's pixels
 // broadcast, each column's weights loaded by tap. The last eight may reach into the next run's
 // columns, which that run writes again afterwards; nothing is written past the n columns.
@@ -276,11 +321,19 @@ const int32_t* SeparableSampler::Filtered(int storedRow) {
   return slot.values.data();
 }
 
-void SeparableSampler::SampleRow(const KernelTaps& row, uint8_t* planes) {
+std::array<const int32_t*, 4> SeparableSampler::FilteredRows(const KernelTaps& row) {
   // A kernel has at most four rows and the slots hold eight, so all four stay while combined.
-  const int32_t* rows[4] = {nullptr, nullptr, nullptr, nullptr};
+  std::array<const int32_t*, 4> rows{};
   for (int k = 0; k < row.count; ++k) rows[k] = Filtered(row.index[k]);
-  CombineRows(row, rows, columns_.size() * 3, planes);
+  return rows;
+}
+
+void SeparableSampler::SampleRow(const KernelTaps& row, uint8_t* planes) {
+  CombineRows(row, FilteredRows(row).data(), columns_.size() * 3, planes);
+}
+
+void SeparableSampler::SampleRowPixels(const KernelTaps& row, uint32_t* pixels) {
+  CombinePixels(row, FilteredRows(row).data(), columns_.size(), pixels);
 }
 
 namespace {

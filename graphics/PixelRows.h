@@ -150,9 +150,14 @@ class SeparableSampler {
   SeparableSampler(const PictureView& picture, std::vector<KernelTaps> columns);
   // One byte per column kernel and channel: all blues, then all greens, then all reds.
   void SampleRow(const KernelTaps& row, uint8_t* planes);
+  // The same colours as one value per column kernel: blue | green << 8 | red << 16 (bytes B, G,
+  // R, 0 in memory on little-endian processors).
+  void SampleRowPixels(const KernelTaps& row, uint32_t* pixels);
 
  private:
   const int32_t* Filtered(int storedRow);
+  // The filtered picture rows of a row kernel (the slots hold all four while combined).
+  std::array<const int32_t*, 4> FilteredRows(const KernelTaps& row);
   void FilterRun(const uint8_t* row, size_t first, size_t length, int32_t* out) const;
 
   PictureView picture_;

@@ -83,7 +83,8 @@ class Pipeline {
     for (int k = 0; k < dh; ++k) {
       if (sampler) {
         const float y = static_cast<float>(walk_.rowBase) + rowPos + 0.5f * walk_.fy - 0.5f;
-        sampler->SampleRow(pixel_rows::KernelAt(y, static_cast<int>(image_.GetHeight()), Taps()), smoothRow_.data());
+        sampler->SampleRowPixels(pixel_rows::KernelAt(y, static_cast<int>(image_.GetHeight()), Taps()),
+                                 smoothPixels_.data());
       }
       const int stored = oneToOne ? std::min(walk_.rowBase + static_cast<int>(walk_.rowStart) + k, walk_.rowLast)
                                   : Nearest(rowPos, walk_.rowBase, walk_.rowLast);
@@ -102,9 +103,9 @@ class Pipeline {
   // in picture columns (rows), and the kit puts pixel centres at whole numbers. An axis drawn at
   // its own size therefore samples whole pixels and is copied exactly.
   ImageColor Smoothed(int i, float rowPos) const {
-    if (!smoothRow_.empty()) {
-      const size_t n = cols_.size();
-      return ImageColor{smoothRow_[i], smoothRow_[n + i], smoothRow_[2 * n + i], 0};
+    if (!smoothPixels_.empty()) {
+      const uint32_t p = smoothPixels_[static_cast<size_t>(i)];
+      return ImageColor{static_cast<BYTE>(p), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p >> 16), 0};
     }
     const float x = static_cast<float>(walk_.colBase) + colPos_[i] + 0.5f * walk_.fx - 0.5f;
     const float y = static_cast<float>(walk_.rowBase) + rowPos + 0.5f * walk_.fy - 0.5f;
@@ -129,7 +130,7 @@ class Pipeline {
   // True-colour pictures sampled at points (not reduced in both directions) are interpolated by
   // rows: the column kernels once for the drawing, each picture row filtered once.
   std::optional<pixel_rows::SeparableSampler> SmoothedSampler() {
-    smoothRow_.clear();
+    smoothPixels_.clear();
     if (!smooth_ || image_.GetBpp() <= 8 || (walk_.fx > 1.0f && walk_.fy > 1.0f)) return std::nullopt;
     // The sampler keeps about 150 bytes per column; wider parts are sampled pixel by pixel.
     if (colPos_.size() > kMaxSampledColumns) return std::nullopt;
@@ -139,7 +140,7 @@ class Pipeline {
       const float x = static_cast<float>(walk_.colBase) + colPos_[i] + 0.5f * walk_.fx - 0.5f;
       columns[i] = pixel_rows::KernelAt(x, picture.width, Taps());
     }
-    smoothRow_.resize(columns.size() * 3);
+    smoothPixels_.resize(columns.size());
     return std::optional<pixel_rows::SeparableSampler>(std::in_place, picture, std::move(columns));
   }
 
@@ -153,9 +154,11 @@ class Pipeline {
       return;
     }
     const int dw = static_cast<int>(cols_.size());
-    if (!smoothRow_.empty()) {
-      const BYTE *blue = smoothRow_.data(), *green = blue + dw, *red = green + dw;
-      for (int i = 0; i < dw; ++i, out += 4) out[0] = blue[i], out[1] = green[i], out[2] = red[i], out[3] = 255;
+    if (!smoothPixels_.empty()) {
+      for (int i = 0; i < dw; ++i, out += 4) {
+        const uint32_t pixel = smoothPixels_[static_cast<size_t>(i)] | 0xFF000000u;
+        std::memcpy(out, &pixel, 4);  // little-endian: B, G, R, A
+      }
       return;
     }
     const bool palette = image_.GetBpp() <= 8;
@@ -178,7 +181,7 @@ class Pipeline {
       AlphaRowTrueColour(out, stored);
       return;
     }
-    if (!smoothRow_.empty() && !image_.IsAlphaPalette()) {
+    if (!smoothPixels_.empty() && !image_.IsAlphaPalette()) {
       AlphaRowSmoothed(out, stored);
       return;
     }
@@ -220,25 +223,21 @@ class Pipeline {
     const ImageColor key = image_.GetTransparentColor();
     const bool keyed = image_.GetTransparentIndex() >= 0 && key.extra == 0;
     const int dw = static_cast<int>(cols_.size());
-    const BYTE *blue = smoothRow_.data(), *green = blue + dw, *red = green + dw;
-    // The row's source pixels (a keyed one transparent), then laid over as a canvas row is.
-    sourceRow_.resize(4 * static_cast<size_t>(dw));
-    BYTE* s = sourceRow_.data();
-    int i = 0;
+    // The row's source pixels with their alphas (a keyed one transparent), then laid over as a
+    // canvas row is.
+    uint32_t* s = smoothPixels_.data();
     for (const pixel_rows::ColumnRun& run : runs_) {
       const uint32_t alpha = ((alphaScale * (alphaRow ? alphaRow[run.column] : 255u)) >> 8) << 24;
-      for (const int end = i + run.length; i < end; ++i, s += 4) {
-        const uint32_t pixel = blue[i] | static_cast<uint32_t>(green[i]) << 8 | static_cast<uint32_t>(red[i]) << 16 | alpha;
-        std::memcpy(s, &pixel, 4);  // little-endian: B, G, R, A
-      }
+      for (uint32_t* end = s + run.length; s < end; ++s) *s |= alpha;
     }
     if (keyed) {
-      s = sourceRow_.data();
-      for (i = 0; i < dw; ++i, s += 4) {
-        if (blue[i] == key.blue && green[i] == key.green && red[i] == key.red) s[3] = 0;
+      const uint32_t keyValue = key.blue | static_cast<uint32_t>(key.green) << 8 | static_cast<uint32_t>(key.red) << 16;
+      for (uint32_t& pixel : smoothPixels_) {
+        if ((pixel & 0xFFFFFFu) == keyValue) pixel &= 0xFFFFFFu;
       }
     }
-    pixel_rows::AlphaOverRow(out, sourceRow_.data(), dw);
+    // little-endian: the values are B, G, R, A in memory
+    pixel_rows::AlphaOverRow(out, reinterpret_cast<const BYTE*>(smoothPixels_.data()), dw);
   }
 
   // 24 bits, nearest pixels, no alpha palette: the path of every normalised sprite.
@@ -268,10 +267,9 @@ class Pipeline {
   std::vector<int> cols_;
   std::vector<float> colPos_;
   std::vector<pixel_rows::ColumnRun> runs_;  // runs of equal nearest columns, for true-colour rows
-  // The smoothed colours of the row being drawn, when sampled by rows: all blues, then all
-  // greens, then all reds.
-  std::vector<BYTE> smoothRow_;
-  std::vector<BYTE> sourceRow_;  // a row of sampled source pixels, B, G, R, A
+  // The smoothed colours of the row being drawn, when sampled by rows, one value per column:
+  // blue | green << 8 | red << 16 (the alpha is added in place before the row is laid over).
+  std::vector<uint32_t> smoothPixels_;
 };
 
 bool UsesOpaquePath(const CxImage& image, bool noKey) {

@@ -1,6 +1,5 @@
 // Text on device contexts: colour and mode, measuring and drawing with the selected font.
 #include <algorithm>
-#include <vector>
 
 #include "platform/Gdi.h"
 #include "platform/GdiInternal.h"
@@ -12,41 +11,78 @@ struct Clip {
   int32_t left, top, right, bottom;
 };
 
-// One line of text as code points; surrogate pairs joined, an unpaired surrogate as U+FFFD.
-struct TextLine {
-  std::vector<char32_t> codes;
-};
-
 bool IsHigh(WCHAR unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLow(WCHAR unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-std::vector<TextLine> SplitLines(const WCHAR* text, int count, bool singleLine) {
-  std::vector<TextLine> lines;
-  if (count <= 0) return lines;
-  lines.emplace_back();
-  for (int i = 0; i < count; ++i) {
-    const WCHAR unit = text[i];
-    if (!singleLine && (unit == u'\r' || unit == u'\n')) {
-      if (unit == u'\r' && i + 1 < count && text[i + 1] == u'\n') ++i;
-      lines.emplace_back();
-      continue;
-    }
-    char32_t code = unit;
-    if (IsHigh(unit) && i + 1 < count && IsLow(text[i + 1])) {
-      code = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-      ++i;
-    } else if (IsHigh(unit) || IsLow(unit)) {
-      code = 0xFFFD;
-    }
-    lines.back().codes.push_back(code);
-  }
-  return lines;
-}
+// Walks text line by line as code points, in place: surrogate pairs joined, an unpaired
+// surrogate as U+FFFD; "\r\n", "\r" and "\n" end a line unless the text is a single line.
+// An empty text has no line; a break at the end leaves an empty last line.
+class LineWalk {
+ public:
+  LineWalk(const WCHAR* text, int count, bool singleLine)
+      : text_(text), count_(count), singleLine_(singleLine), pending_(count > 0) {}
 
-int32_t LineWidth(TextFace& face, const TextLine& line) {
-  int64_t width = 0;
-  for (char32_t code : line.codes) width += face.Advance(code);
-  return static_cast<int32_t>(std::clamp<int64_t>(width, 0, INT32_MAX));
+  // Moves to the next line, skipping what is left of the current one; false when none is left.
+  bool NextLine() {
+    char32_t ignored = 0;
+    while (NextCode(&ignored)) {
+    }
+    if (!pending_) return false;
+    pending_ = false;
+    inLine_ = true;
+    return true;
+  }
+
+  // The next code point of the current line; false at its end.
+  bool NextCode(char32_t* code) {
+    if (!inLine_ || i_ >= count_) {
+      inLine_ = false;
+      return false;
+    }
+    const WCHAR unit = text_[i_++];
+    if (!singleLine_ && (unit == u'\r' || unit == u'\n')) {
+      if (unit == u'\r' && i_ < count_ && text_[i_] == u'\n') ++i_;
+      inLine_ = false;
+      pending_ = true;
+      return false;
+    }
+    *code = unit;
+    if (IsHigh(unit) && i_ < count_ && IsLow(text_[i_])) {
+      *code = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(text_[i_]) - 0xDC00);
+      ++i_;
+    } else if (IsHigh(unit) || IsLow(unit)) {
+      *code = 0xFFFD;
+    }
+    return true;
+  }
+
+ private:
+  const WCHAR* text_;
+  int count_;
+  bool singleLine_;
+  bool pending_;
+  bool inLine_ = false;
+  int i_ = 0;
+};
+
+// The number of lines and, when face is given, the widest line's width.
+struct TextExtent {
+  int64_t lines = 0;
+  int32_t width = 0;
+};
+
+TextExtent MeasureLines(LineWalk walk, TextFace* face) {
+  TextExtent extent;
+  while (walk.NextLine()) {
+    ++extent.lines;
+    int64_t width = 0;
+    char32_t code = 0;
+    while (walk.NextCode(&code)) {
+      if (face != nullptr) width += face->Advance(code);
+    }
+    extent.width = std::max(extent.width, static_cast<int32_t>(std::clamp<int64_t>(width, 0, INT32_MAX)));
+  }
+  return extent;
 }
 
 // Coverage blended over the pixel: full coverage writes the colour exactly; alpha becomes 0.
@@ -96,7 +132,7 @@ Clip ClipFor(const GdiSurface& surface, const RECT& rect, bool noClip) {
   return clip;
 }
 
-void DrawLines(GdiDC* dc, TextFace& face, const std::vector<TextLine>& lines, const RECT& rect, UINT format) {
+void DrawLines(GdiDC* dc, TextFace& face, LineWalk lines, const RECT& rect, UINT format) {
   const GdiSurface surface = GdiSurfaceOf(dc);
   if (!surface.Valid()) return;
   const Clip clip = ClipFor(surface, rect, (format & DT_NOCLIP) != 0);
@@ -105,12 +141,13 @@ void DrawLines(GdiDC* dc, TextFace& face, const std::vector<TextLine>& lines, co
   const bool underline = dc->state.font->logFont.lfUnderline != 0;
   const int32_t lineHeight = face.LineHeight();
   int64_t lineTop = rect.top;
-  for (const TextLine& line : lines) {
+  while (lines.NextLine()) {
     const int64_t baseline = lineTop + face.Ascent();
     if (lineTop >= clip.bottom) break;
     if (lineTop + lineHeight > clip.top && baseline > INT32_MIN && baseline < INT32_MAX) {
       int64_t penX = rect.left;
-      for (char32_t code : line.codes) {
+      char32_t code = 0;
+      while (lines.NextCode(&code)) {
         if (penX >= clip.right) break;
         const TextGlyph& glyph = face.Glyph(code);
         if (penX > INT32_MIN) DrawGlyph(surface, glyph, static_cast<int32_t>(penX), static_cast<int32_t>(baseline), clip, colour);
@@ -154,13 +191,14 @@ int GetBkMode(HDC dc) { return dc ? dc->state.bkMode : 0; }
 int GdiDrawText(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format) {
   if (dc == nullptr || text == nullptr || rect == nullptr) return 0;
   if (count < 0) count = static_cast<int>(std::min<size_t>(WcsLen(text), INT32_MAX));
-  const std::vector<TextLine> lines = SplitLines(text, count, (format & DT_SINGLELINE) != 0);
+  const LineWalk lines(text, count, (format & DT_SINGLELINE) != 0);
   TextFace& face = GdiFaceOf(dc);
-  const int64_t height = static_cast<int64_t>(lines.size()) * face.LineHeight();
+  const bool measure = (format & DT_CALCRECT) != 0;
+  const TextExtent extent = MeasureLines(lines, measure ? &face : nullptr);
+  const int64_t height = extent.lines * face.LineHeight();
   const int32_t result = static_cast<int32_t>(std::min<int64_t>(height, INT32_MAX));
-  if (format & DT_CALCRECT) {
-    int32_t width = 0;
-    for (const TextLine& line : lines) width = std::max(width, LineWidth(face, line));
+  if (measure) {
+    const int32_t width = extent.width;
     rect->right = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(rect->left) + width, INT32_MAX));
     rect->bottom = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(rect->top) + result, INT32_MAX));
     return result;

@@ -225,11 +225,17 @@ TEST(PixelRows, SmoothedRowsMatchPerPixelSampling) {
       const pixel_rows::KernelTaps row = pixel_rows::KernelAt(y, height, taps);
       std::vector<uint8_t> fast(static_cast<size_t>(columns) * 3);
       sampler.SampleRow(row, fast.data());
+      std::vector<uint32_t> pixels(static_cast<size_t>(columns));
+      sampler.SampleRowPixels(row, pixels.data());
       for (int i = 0; i < columns; ++i) {
         uint8_t plain[3];
         pixel_rows::SmoothSample(picture, kernels[i], row, plain);
         const std::vector<uint8_t> byRows{fast[i], fast[columns + i], fast[2 * columns + i]};
         ASSERT_EQ(std::vector<uint8_t>(plain, plain + 3), byRows) << "round " << round << " row " << k << " column " << i;
+        const uint32_t p = pixels[i];
+        const std::vector<uint8_t> asPixel{uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16), uint8_t(p >> 24)};
+        ASSERT_EQ(std::vector<uint8_t>({plain[0], plain[1], plain[2], 0}), asPixel)
+            << "round " << round << " row " << k << " column " << i;
       }
     }
   }

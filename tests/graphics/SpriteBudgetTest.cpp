@@ -174,7 +174,9 @@ TEST(SkinPictureBudget, CraftedPicturesStayWithinMemory) {
     });
     ASSERT_TRUE(run.ran);
     EXPECT_EQ(run.result, c.loads);
-    if (kPeaksAreTheLibrarys) EXPECT_LT(run.peakGrowthBytes, c.peakBelow) << run.peakGrowthBytes / kMiB << " MB";
+    if (kPeaksAreTheLibrarys) {
+      EXPECT_LT(run.peakGrowthBytes, c.peakBelow) << run.peakGrowthBytes / kMiB << " MB";
+    }
   }
 }
 
