@@ -1,6 +1,7 @@
 // The row loops of the blits and the flatten give exactly the pixels of the per-pixel rules:
-// every alpha pair, channel extremes, random rows of odd lengths at unaligned starts, and whole
-// canvases blitted one to one.
+// every alpha pair, channel extremes, every channel pair over an opaque destination, eights
+// with one odd pixel, random rows of odd lengths at unaligned starts, and whole canvases blitted
+// one to one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,6 +80,61 @@ TEST(PixelRows, AlphaOverMatchesTheRuleForEveryAlphaPair) {
     pixel_rows::AlphaOverRow(fast.data(), source.data(), count);
     ASSERT_EQ(plain, expected) << "source alpha " << sa;
     ASSERT_EQ(fast, expected) << "source alpha " << sa;
+  }
+}
+
+TEST(PixelRows, AlphaOverAnOpaqueDestinationMatchesTheRuleForEveryChannelPair) {
+  // Every source alpha with every pair of source and destination channel values over alpha 255:
+  // blue takes the destination values 0 .. 85, green 86 .. 171 and red 172 .. 255.
+  Row source, destination;
+  for (unsigned sc = 0; sc < 256; ++sc) {
+    for (unsigned dc = 0; dc < 86; ++dc) {
+      source.insert(source.end(), {uint8_t(sc), uint8_t(sc), uint8_t(sc), 0});
+      destination.insert(destination.end(), {uint8_t(dc), uint8_t(dc + 86), uint8_t(std::min(dc + 172, 255u)), 255});
+    }
+  }
+  const int count = static_cast<int>(source.size() / 4);
+  Row expected, fast;
+  for (unsigned sa = 0; sa < 256; ++sa) {
+    for (int i = 0; i < count; ++i) source[i * 4 + 3] = uint8_t(sa);
+    expected = destination, fast = destination;
+    for (int i = 0; i < count; ++i) OverByTheRule(&expected[i * 4], &source[i * 4]);
+    pixel_rows::AlphaOverRow(fast.data(), source.data(), count);
+    ASSERT_EQ(fast, expected) << "source alpha " << sa;
+  }
+}
+
+TEST(PixelRows, AlphaOverWithOneOddPixelAmongEight) {
+  // Eight pixels alike but one, at each place of the row's first eight and of its last ones: the
+  // odd pixel keeps the eight from being skipped, copied or worked out as one kind.
+  struct Case {
+    uint8_t sourceAlpha, destinationAlpha, oddSourceAlpha, oddDestinationAlpha;
+  };
+  const Case cases[] = {
+      {0, 255, 1, 255},     // transparent source, one pixel nearly so
+      {255, 255, 254, 255}, // opaque source, one pixel nearly so
+      {128, 255, 128, 254}, // opaque destination, one pixel nearly so
+      {128, 0, 128, 1},     // transparent destination, one pixel nearly so
+      {255, 0, 0, 0},       // a transparent pixel among opaque ones over transparency
+      {77, 255, 0, 255},    // a transparent pixel among partly transparent ones
+  };
+  for (const Case& c : cases) {
+    for (int count = 8; count <= 15; ++count) {
+      for (int odd = 0; odd < count; ++odd) {
+        Row source, destination;
+        for (int i = 0; i < count; ++i) {
+          const uint8_t sa = i == odd ? c.oddSourceAlpha : c.sourceAlpha;
+          const uint8_t da = i == odd ? c.oddDestinationAlpha : c.destinationAlpha;
+          source.insert(source.end(), {uint8_t(40 + i), 200, uint8_t(255 - i), sa});
+          destination.insert(destination.end(), {uint8_t(i * 9), 17, 230, da});
+        }
+        Row expected = destination, fast = destination;
+        for (int i = 0; i < count; ++i) OverByTheRule(&expected[i * 4], &source[i * 4]);
+        pixel_rows::AlphaOverRow(fast.data(), source.data(), count);
+        ASSERT_EQ(fast, expected) << int(c.sourceAlpha) << "/" << int(c.destinationAlpha) << ", odd pixel " << odd
+                                  << " of " << count;
+      }
+    }
   }
 }
 
