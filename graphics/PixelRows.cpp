@@ -446,7 +446,8 @@ __attribute__((target("avx2"))) void AlphaOverShortRowAvx2(uint8_t* destination,
   for (int k = 0; k < count; ++k) std::memcpy(destination + 4 * k, &d[k], 4);
 }
 
-__attribute__((target("avx2"))) void AlphaOverRowAvx2(uint8_t* destination, const uint8_t* source, int count) {
+__attribute__((target("avx2"), always_inline)) inline void AlphaOverRowAvx2(uint8_t* destination,
+                                                                            const uint8_t* source, int count) {
   if (count < 8) {
     AlphaOverShortRowAvx2(destination, source, count);
     return;
@@ -468,6 +469,19 @@ __attribute__((target("avx2"))) void AlphaOverRowAvx2(uint8_t* destination, cons
     _mm256_storeu_si256(at, OverVector(s, _mm256_loadu_si256(at)));
   }
   if (ragged) _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + 4 * last), tail);
+}
+
+// Rows that share memory (a canvas blitted onto itself) take the plain form, pixel by pixel.
+__attribute__((target("avx2"))) void AlphaOverRowsAvx2(uint8_t* destination, ptrdiff_t destinationStep,
+                                                        const uint8_t* source, ptrdiff_t sourceStep, int count,
+                                                        int rows) {
+  for (int r = 0; r < rows; ++r, destination += destinationStep, source += sourceStep) {
+    if (Overlap(destination, source, count)) {
+      AlphaOverRowPlain(destination, source, count);
+    } else {
+      AlphaOverRowAvx2(destination, source, count);
+    }
+  }
 }
 
 __attribute__((target("avx2"))) void FlattenRowAvx2(uint8_t* pixels, int count, uint32_t colourArgb) {
@@ -512,13 +526,21 @@ __attribute__((target("avx2"))) void FlattenRowAvx2(uint8_t* pixels, int count, 
 }  // namespace
 
 void AlphaOverRow(uint8_t* destination, const uint8_t* source, int count) {
+  AlphaOverRows(destination, 0, source, 0, count, 1);
+}
+
+void AlphaOverRows(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source, ptrdiff_t sourceStep,
+                   int count, int rows) {
+  if (count <= 0) return;
 #ifdef SKNENG_PIXEL_ROWS_AVX2
-  if (count > 0 && !Overlap(destination, source, count) && HasAvx2()) {
-    AlphaOverRowAvx2(destination, source, count);
+  if (HasAvx2()) {
+    AlphaOverRowsAvx2(destination, destinationStep, source, sourceStep, count, rows);
     return;
   }
 #endif
-  AlphaOverRowPlain(destination, source, count);
+  for (int r = 0; r < rows; ++r, destination += destinationStep, source += sourceStep) {
+    AlphaOverRowPlain(destination, source, count);
+  }
 }
 
 void FlattenRow(uint8_t* pixels, int count, uint32_t colourArgb) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <random>
 
 #include "graphics/MemDIBSprite.h"
 #include "tests/graphics/CanvasTestPixels.h"
@@ -265,6 +266,36 @@ TEST(CanvasBlit, ClipScaledRectsKeepsTheScale) {
   auto destination = Canvas(8, 8);
   CMemDIBSprite::AlphaBlendStretch(destination.get(), source.get(), 1, RECT{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
                                    RECT{0, 0, 1, 1});
+}
+
+TEST(CanvasBlit, ClipScaledRectsLeavesRectanglesInsideTheirCanvasesAsTheyAre) {
+  // The blit skips the clipping when both rectangles lie inside their canvases, so the clipping
+  // must give them back unchanged at every scale, down to one pixel and up to huge canvases.
+  std::mt19937 random(4101);
+  for (int round = 0; round < 20000; ++round) {
+    const int limit = round % 4 == 0 ? 1 << 30 : round % 4 == 1 ? 3 : 2000;
+    auto size = [&] { return 1 + static_cast<int>(random() % static_cast<unsigned>(limit)); };
+    const SIZE destinationSize{size(), size()}, sourceSize{size(), size()};
+    auto span = [&](int extent, LONG* low, LONG* high) {
+      const int a = static_cast<int>(random() % static_cast<unsigned>(extent));
+      const int b = static_cast<int>(random() % static_cast<unsigned>(extent));
+      *low = std::min(a, b);
+      *high = std::max(a, b) + 1;
+    };
+    RECT d{}, s{};
+    span(destinationSize.cx, &d.left, &d.right);
+    span(destinationSize.cy, &d.top, &d.bottom);
+    span(sourceSize.cx, &s.left, &s.right);
+    span(sourceSize.cy, &s.top, &s.bottom);
+    RECT clippedDestination{}, clippedSource{};
+    ClipScaledRects(s, d, destinationSize, sourceSize, &clippedDestination, &clippedSource);
+    auto same = [](const RECT& a, const RECT& b) {
+      return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    ASSERT_TRUE(same(clippedDestination, d) && same(clippedSource, s))
+        << d.left << "," << d.top << "," << d.right << "," << d.bottom << " from " << s.left << "," << s.top << ","
+        << s.right << "," << s.bottom;
+  }
 }
 
 TEST(CanvasCopy, CopyRectAlwaysWritesFromRowZero) {

@@ -4,6 +4,8 @@
 // one to one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -314,5 +316,46 @@ TEST(PixelRows, KernelsSumToOneAndCopyWholePixels) {
     ASSERT_EQ(whole.count, 1);
     EXPECT_EQ(whole.index[0], 2);
     EXPECT_EQ(whole.weight[0], 1 << pixel_rows::kWeightBits);
+  }
+}
+
+TEST(PixelRows, CanvasBlittedOntoItselfFollowsTheRuleInDrawingOrder) {
+  // Mode 1 one to one from a canvas onto itself, the rectangles overlapping: pixels are laid over
+  // in drawing order (rows from the bottom, each from the left), so pixels drawn earlier are
+  // read again where the source covers them.
+  const int w = 40, h = 6;
+  struct Shift {
+    int dx, dy;
+  };
+  for (const Shift shift : {Shift{1, 0}, Shift{-1, 0}, Shift{0, 1}, Shift{0, -1}, Shift{9, 2}, Shift{-5, -1}}) {
+    std::mt19937 random(static_cast<unsigned>(100 + shift.dx * 10 + shift.dy));
+    CMemDIBSprite canvas;
+    ASSERT_TRUE(canvas.CreateCanvas(w, h));
+    std::vector<std::array<uint8_t, 4>> pixels(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+      const Row row = RandomRow(random, w);
+      for (int x = 0; x < w; ++x) {
+        std::array<uint8_t, 4>& p = pixels[static_cast<size_t>(y) * w + x];
+        std::copy_n(&row[x * 4], 4, p.begin());
+        Put(&canvas, x, y, Pixel{p[0], p[1], p[2], p[3]});
+      }
+    }
+    // The source rectangle and the destination rectangle dx, dy from it, both inside.
+    const RECT s{std::max(0, -shift.dx), std::max(0, -shift.dy), w - std::max(0, shift.dx), h - std::max(0, shift.dy)};
+    const RECT d{s.left + shift.dx, s.top + shift.dy, s.right + shift.dx, s.bottom + shift.dy};
+    for (int k = 0; k < d.bottom - d.top; ++k) {
+      for (int i = 0; i < d.right - d.left; ++i) {
+        const std::array<uint8_t, 4> source = pixels[static_cast<size_t>(s.bottom - 1 - k) * w + s.left + i];
+        OverByTheRule(pixels[static_cast<size_t>(d.bottom - 1 - k) * w + d.left + i].data(), source.data());
+      }
+    }
+    CMemDIBSprite::AlphaBlendStretch(&canvas, &canvas, 1, d, s);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const std::array<uint8_t, 4>& p = pixels[static_cast<size_t>(y) * w + x];
+        ASSERT_EQ(At(&canvas, x, y), (Pixel{p[0], p[1], p[2], p[3]})) << shift.dx << "," << shift.dy << " at " << x << ","
+                                                                      << y;
+      }
+    }
   }
 }
