@@ -161,13 +161,15 @@ TEST(PixelRows, RandomRowsOfOddLengthsAtUnalignedStarts) {
   for (int round = 0; round < 400; ++round) {
     const int count = 1 + round % 71;
     const int start = round % 5;  // pixels into the buffer
-    const Row source = RandomRow(random, count + start);
-    const Row destination = RandomRow(random, count + start);
+    // Source and destination bytes at any alignment, also off pixel boundaries.
+    const int sourceAt = start * 4 + round % 7, destinationAt = start * 4 + round % 3;
+    const Row source = RandomRow(random, count + start + 2);
+    const Row destination = RandomRow(random, count + start + 1);
     const uint32_t colour = static_cast<uint32_t>(random());
     Row expected = destination, fast = destination;
-    for (int i = start; i < start + count; ++i) OverByTheRule(&expected[i * 4], &source[i * 4]);
-    pixel_rows::AlphaOverRow(fast.data() + start * 4, source.data() + start * 4, count);
-    ASSERT_EQ(fast, expected) << "over, " << count << " from " << start;
+    for (int i = 0; i < count; ++i) OverByTheRule(&expected[destinationAt + i * 4], &source[sourceAt + i * 4]);
+    pixel_rows::AlphaOverRow(fast.data() + destinationAt, source.data() + sourceAt, count);
+    ASSERT_EQ(fast, expected) << "over, " << count << " from " << sourceAt << " to " << destinationAt;
     expected = destination, fast = destination;
     for (int i = start; i < start + count; ++i) FlattenByTheRule(&expected[i * 4], colour);
     pixel_rows::FlattenRow(fast.data() + start * 4, count, colour);
