@@ -56,6 +56,13 @@ void BlitRows(const BITMAP& destination, const BITMAP& source, const BlitGeometr
                               source.bmWidthBytes, dw, dh);
     return;
   }
+  if (Mode == kAlphaBlendCopy && g.unitX && g.unitY && destination.bmBits != source.bmBits &&
+      destination.bmWidthBytes == dw * 4 && source.bmWidthBytes == dw * 4) {
+    // Whole rows of two pictures: one block of rows, stored one after the other in both.
+    std::memcpy(RowOf(destination, g.d.bottom - 1), RowOf(source, g.s.bottom - 1),
+                static_cast<size_t>(dh) * static_cast<size_t>(dw) * 4u);
+    return;
+  }
   for (int k = 0; k < dh; ++k) {
     const int offsetY = g.unitY ? k : std::min(TruncToInt(static_cast<float>(k) * g.ry), sh - 1);
     uint8_t* d = RowOf(destination, g.d.bottom - 1 - k) + static_cast<size_t>(g.d.left) * 4u;

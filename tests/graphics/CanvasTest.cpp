@@ -217,6 +217,34 @@ TEST(CanvasBlit, OneToOneClipsAtEveryEdge) {
   }
 }
 
+TEST(CanvasBlit, CopiesOfWholeRowsTakeTheirRowsInDrawingOrder) {
+  // Mode 2 one to one over whole rows. Between two canvases, destination rows 2 .. 5 take source
+  // rows 1 .. 4 and the others stay. Onto itself rows are copied from the bottom up: moved down
+  // one row, each row is read before it is written; moved up one row, every row written takes
+  // the row below it as just written, so all take the bottom row.
+  auto source = Numbered(5, 6);
+  auto destination = Canvas(5, 8);
+  CMemDIBSprite::AlphaBlendStretch(destination.get(), source.get(), 2, RECT{0, 2, 5, 6}, RECT{0, 1, 5, 5});
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      const Pixel expected = y >= 2 && y < 6 ? Pixel{unsigned(x), unsigned(y - 1), 7, 255} : Pixel{0, 0, 0, 0};
+      ASSERT_EQ(At(destination.get(), x, y), expected) << x << "," << y;
+    }
+  }
+  struct Move {
+    RECT d, s;
+    unsigned sourceRowOf[6];  // the original row each row holds afterwards
+  };
+  const Move moves[] = {{{0, 1, 5, 6}, {0, 0, 5, 5}, {0, 0, 1, 2, 3, 4}}, {{0, 0, 5, 5}, {0, 1, 5, 6}, {5, 5, 5, 5, 5, 5}}};
+  for (const Move& move : moves) {
+    auto canvas = Numbered(5, 6);
+    CMemDIBSprite::AlphaBlendStretch(canvas.get(), canvas.get(), 2, move.d, move.s);
+    for (int y = 0; y < 6; ++y) {
+      ASSERT_EQ(At(canvas.get(), 3, y), (Pixel{3, move.sourceRowOf[y], 7, 255})) << move.d.top << ": " << y;
+    }
+  }
+}
+
 TEST(CanvasBlit, RefusesSourceRectanglesOutsideTheSource) {
   auto source = Numbered(4, 4);
   auto destination = Canvas(4, 4);
