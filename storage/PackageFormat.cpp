@@ -40,7 +40,7 @@ BOOL ReadPackageToHGlobal(const WCHAR* path, std::unique_ptr<BYTE[]>* bytes, uin
   if (!bytes || !size) return FALSE;
   std::unique_ptr<BYTE[]> whole;
   uint64_t wholeSize = 0;
-  if (!ReadWholeFile(path, &whole, &wholeSize) || wholeSize == 0) return FALSE;
+  if (!ReadWholeFile(path, &whole, &wholeSize, kMaxPackageBytes) || wholeSize == 0) return FALSE;
   std::unique_ptr<BYTE[]> payload;
   uint64_t payloadSize = 0;
   if (ExtractPackagePayload(whole.get(), wholeSize, &payload, &payloadSize) && payloadSize > 0) {

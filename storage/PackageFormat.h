@@ -26,8 +26,11 @@ constexpr size_t kLongElementName = 32;
 // On a container, hands out a copy of its payload.
 BOOL ExtractPackagePayload(const BYTE* data, uint64_t size, std::unique_ptr<BYTE[]>* payload,
                            uint64_t* payloadSize);
+// A package is read whole: a longer file is refused by its length before it is read (skin
+// packages are a few megabytes; a package holds no file above 64 MB anyway).
+constexpr uint64_t kMaxPackageBytes = 128u << 20;
 // The compound-file bytes of the package at path: the payload of a container with a non-empty
-// payload, else the whole file. False for a missing, unreadable or empty file.
+// payload, else the whole file. False for a missing, unreadable, empty or too long file.
 BOOL ReadPackageToHGlobal(const WCHAR* path, std::unique_ptr<BYTE[]>* bytes, uint64_t* size);
 
 // The element name of one path segment: the segment itself below 32 units, else the base-48

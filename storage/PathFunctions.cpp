@@ -85,11 +85,12 @@ BOOL FileExistsNotFolder(const WCHAR* path) {
 
 BOOL IsStringNonEmpty(const WCHAR* text) { return text && text[0] != 0; }
 
-BOOL ReadWholeFile(const WCHAR* path, std::unique_ptr<BYTE[]>* data, uint64_t* size) {
+BOOL ReadWholeFile(const WCHAR* path, std::unique_ptr<BYTE[]>* data, uint64_t* size, uint64_t maxBytes) {
   if (!data || !size) return FALSE;
   PlatformFile file;
   uint64_t length = 0;
-  if (!file.Open(path, FileAccess::Read) || !file.GetSize(&length) || length >= 0xFFFFFFFFu) return FALSE;
+  if (!file.Open(path, FileAccess::Read) || !file.GetSize(&length)) return FALSE;
+  if (length >= 0xFFFFFFFFu || length > maxBytes) return FALSE;
   std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[length ? length : 1]);
   if (!block) return FALSE;
   size_t done = 0;

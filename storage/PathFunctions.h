@@ -28,6 +28,8 @@ int CreateFolderChain(std::u16string_view folder);
 // Something exists at path and it is not a folder.
 BOOL FileExistsNotFolder(const WCHAR* path);
 BOOL IsStringNonEmpty(const WCHAR* text);
-// Reads a whole regular file (below 4 GiB) into a new block handed to the caller. False, with
-// nothing handed out, when it cannot be opened or read whole.
-BOOL ReadWholeFile(const WCHAR* path, std::unique_ptr<BYTE[]>* data, uint64_t* size);
+// Reads a whole regular file of at most maxBytes bytes (below 4 GiB) into a new block handed to
+// the caller. False, with nothing handed out, when it cannot be opened or read whole or is
+// longer (refused by its length before anything is read).
+BOOL ReadWholeFile(const WCHAR* path, std::unique_ptr<BYTE[]>* data, uint64_t* size,
+                   uint64_t maxBytes = 0xFFFFFFFEu);

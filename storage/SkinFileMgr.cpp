@@ -27,11 +27,12 @@ std::u16string JoinSkinPath(std::u16string_view folder, std::u16string_view name
   return out;
 }
 
-// The whole file, read as ReadAll reads it, for handing out with an int size: a longer file is
-// refused by its length before anything is read.
+// The whole file, read as ReadAll reads it, for handing out: a file longer than any skin file
+// needs is refused by its length before anything is read.
 std::unique_ptr<CByteBuffer> ReadForHandOut(IVelFile& file) {
+  static_assert(CSkinFileMgr::kMaxFileBytes <= static_cast<uint32_t>(INT_MAX), "sizes are handed out as int");
   uint32_t length = 0;
-  if (file.GetLength(&length) != S_OK || length > static_cast<uint32_t>(INT_MAX)) return nullptr;
+  if (file.GetLength(&length) != S_OK || length > CSkinFileMgr::kMaxFileBytes) return nullptr;
   auto buffer = std::make_unique<CByteBuffer>();
   if (file.ReadToBuffer(length, buffer.get()) != S_OK) return nullptr;
   return buffer;

@@ -4,6 +4,7 @@
 // package comes back as a null pointer with size 0.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ enum SkinFileOpenMode : int {
 
 class CSkinFileMgr {
  public:
+  // A file handed out is read whole: a longer one is refused by its length before it is read.
+  // No file of a usable skin comes near (documents are refused above 1 MB, pictures above
+  // 8,388,608 pixels, 32 MB even as an uncompressed 32-bit bitmap).
+  static constexpr uint32_t kMaxFileBytes = 64u << 20;
+
   CSkinFileMgr();
   virtual ~CSkinFileMgr();
   CSkinFileMgr(const CSkinFileMgr&) = delete;

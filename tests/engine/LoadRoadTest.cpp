@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,8 @@
 #include "controls/ZvSkinDivideDlg.h"
 #include "include/skneng.h"
 #include "platform/WinString.h"
+#include "storage/PackageFormat.h"
+#include "storage/SkinFileMgr.h"
 #include "tests/defaultskin/DefaultWindowTestFixture.h"
 #include "tests/engine/TestSkin.h"
 
@@ -254,20 +257,45 @@ TEST_F(LoadRoad, NamesJoinBelowTheSkinFolderAndStayInside) {
   }
 }
 
-TEST_F(LoadRoad, AHugeFileIsRefusedByItsLengthBeforeItIsRead) {
-  SkinFiles files = MakeSkin(0x404040);
-  WriteFolder(root / "skin", files);
-  // A sparse file of 3 GiB in place of the background picture.
-  ASSERT_EQ(::truncate((root / "skin" / "bg.png").c_str(), off_t{3} << 30), 0);
-  rusage before{};
-  getrusage(RUSAGE_SELF, &before);
-  ASSERT_EQ(Load(std::string("skin"), 2), 1);
-  const Seen seen = Status();
-  rusage after{};
-  getrusage(RUSAGE_SELF, &after);
-  EXPECT_EQ(seen.skinOk, 1);
-  EXPECT_EQ(seen.colour, 0xFFFFFFu);  // no background
-  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 512L * 1024) << "kilobytes";
+TEST_F(LoadRoad, HugeFilesAreRefusedByTheirLengthBeforeTheyAreRead) {
+  // Sparse files: reading one whole would fault in its length in zero pages.
+  const auto grownKilobytes = [](const std::function<void()>& run) {
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    run();
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    return after.ru_maxrss - before.ru_maxrss;
+  };
+  constexpr long kLittle = 32L * 1024;  // kilobytes: half the shortest file refused
+  // A package longer than any skin package: the built-in skin is drawn. (First, as a peak
+  // raised by a case read whole would hide the ones after it.)
+  const std::filesystem::path package = root / "huge.skn";
+  { std::ofstream(package.string()).put('\0'); }
+  ASSERT_EQ(::truncate(package.c_str(), static_cast<off_t>(kMaxPackageBytes) + 1), 0);
+  Seen built;
+  const long grown = grownKilobytes([&] {
+    Load(std::string("huge.skn"), 1);
+    built = Status();
+  });
+  EXPECT_EQ(built.colour, kBuiltIn);
+  EXPECT_LT(grown, kLittle) << "kilobytes";
+  // In place of the background picture of a folder skin: the skin loads without a background.
+  // Shortest first, for the same reason.
+  for (const off_t length : {off_t{CSkinFileMgr::kMaxFileBytes} + 1, off_t{1500000000}, off_t{3} << 30}) {
+    SCOPED_TRACE(length);
+    WriteFolder(root / "skin", MakeSkin(0x404040));
+    ASSERT_EQ(::truncate((root / "skin" / "bg.png").c_str(), length), 0);
+    Seen seen;
+    const long grownBy = grownKilobytes([&] {
+      ASSERT_EQ(Load(std::string("skin"), 2), 1);
+      seen = Status();
+    });
+    EXPECT_EQ(seen.skinOk, 1);
+    EXPECT_EQ(seen.colour, 0xFFFFFFu);  // no background
+    EXPECT_LT(grownBy, kLittle) << "kilobytes";
+    ASSERT_EQ(Load(std::nullopt, 0), 1);
+  }
 }
 
 TEST_F(LoadRoad, DividedWindowsWithoutFontsTakeTheUnitedWindowsFontsAndCaret) {
