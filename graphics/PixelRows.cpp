@@ -76,6 +76,7 @@ inline int32_t Channel(const PictureView& picture, int column, int storedRow, in
 // Horizontally filtered values keep kFilteredBits fraction bits, so that the vertical sums stay
 // within 32 bits (at most 255 x 1.25 x 2^8 x 1.25 x 2^12).
 constexpr int kFilteredBits = 8;
+constexpr int kCombineShift = kWeightBits + kFilteredBits;
 
 // The horizontal filter of one picture row at a column kernel, in 1/2^kFilteredBits (floor).
 inline int32_t FilterRow(const PictureView& picture, const KernelTaps& column, int storedRow, int channel) {
@@ -86,121 +87,187 @@ inline int32_t FilterRow(const PictureView& picture, const KernelTaps& column, i
 
 // The vertical combination of filtered rows, rounded to a byte (halves up) within 0 .. 255.
 inline uint8_t Combine(const KernelTaps& row, const int32_t* const* filtered, size_t at) {
-  constexpr int kShift = kWeightBits + kFilteredBits;
-  int32_t sum = 1 << (kShift - 1);
+  int32_t sum = 1 << (kCombineShift - 1);
   for (int k = 0; k < row.count; ++k) sum += row.weight[k] * filtered[k][at];
-  return static_cast<uint8_t>(std::clamp(sum >> kShift, 0, 255));
-}
-
-void CombineRowsPlain(const KernelTaps& row, const int32_t* const* filtered, size_t count, uint8_t* out) {
-  for (size_t at = 0; at < count; ++at) out[at] = Combine(row, filtered, at);
+  return static_cast<uint8_t>(std::clamp(sum >> kCombineShift, 0, 255));
 }
 
 #ifdef SKNENG_PIXEL_ROWS_AVX2
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
-
-__attribute__((target("avx2"))) void CombineRowsAvx2(const KernelTaps& row, const int32_t* const* filtered,
-                                                      size_t count, uint8_t* out) {
-  constexpr int kShift = kWeightBits + kFilteredBits;
-  const __m256i half = _mm256_set1_epi32(1 << (kShift - 1));
-  const __m256i low = _mm256_setzero_si256(), high = _mm256_set1_epi32(255);
-  // The low byte of each lane, gathered into the first eight bytes.
-  const __m256i bytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1,
-                                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m256i order = _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1);
-  __m256i weights[4];
-  for (int k = 0; k < row.count; ++k) weights[k] = _mm256_set1_epi32(row.weight[k]);
-  size_t at = 0;
-  for (; at + 8 <= count; at += 8) {
-    __m256i sum = half;
-    for (int k = 0; k < row.count; ++k) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(filtered[k] + at));
-      sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(weights[k], v));
-    }
-    const __m256i value = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(sum, kShift), low), high);
-    const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(value, bytes), order);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm256_castsi256_si128(packed));
-  }
-  for (; at < count; ++at) out[at] = Combine(row, filtered, at);
-}
 #endif
 
-// Combined values of the three channel planes of count columns, as one value per column.
-void CombinePixelsPlain(const KernelTaps& row, const int32_t* const* filtered, size_t count, size_t from,
-                        uint32_t* out) {
+// ---- Filtered rows kept split: f = 256 x high + low, low in 0 .. 255 ----
+// Both halves fit 16 bits (f lies within -2^14 .. 2^17), so that the vertical combination takes
+// 16-bit products: sum w f = 256 x (sum w high) + sum w low, both sums well within 32 bits.
+
+inline void StoreSplit(int16_t* high, size_t padded, size_t at, int32_t f) {
+  high[at] = static_cast<int16_t>(f >> kFilteredBits);
+  high[padded + at] = static_cast<int16_t>(f & ((1 << kFilteredBits) - 1));
+}
+
+inline int32_t Joined(const int16_t* high, size_t padded, size_t at) {
+  return high[at] * (1 << kFilteredBits) + high[padded + at];
+}
+
+// Combine over split rows: rows[k] points at one channel's highs of filtered row k.
+inline uint8_t CombineSplit(const KernelTaps& row, const int16_t* const* rows, size_t padded, size_t at) {
+  int32_t sum = 1 << (kCombineShift - 1);
+  for (int k = 0; k < row.count; ++k) sum += row.weight[k] * Joined(rows[k], padded, at);
+  return static_cast<uint8_t>(std::clamp(sum >> kCombineShift, 0, 255));
+}
+
+// The channel rows of channel c of the filtered rows of a kernel.
+inline std::array<const int16_t*, 4> ChannelRows(const KernelTaps& row, const int16_t* const* filtered, size_t padded,
+                                                 int c) {
+  std::array<const int16_t*, 4> rows{};
+  for (int k = 0; k < row.count; ++k) rows[k] = filtered[k] + 2 * static_cast<size_t>(c) * padded;
+  return rows;
+}
+
+void CombinePixelsPlain(const KernelTaps& row, const int16_t* const* filtered, size_t padded, size_t from,
+                        size_t count, const uint8_t* alphas, uint32_t* out) {
+  std::array<std::array<const int16_t*, 4>, 3> channels{};
+  for (int c = 0; c < 3; ++c) channels[c] = ChannelRows(row, filtered, padded, c);
   for (size_t at = from; at < count; ++at) {
-    out[at] = Combine(row, filtered, at) | static_cast<uint32_t>(Combine(row, filtered, count + at)) << 8 |
-              static_cast<uint32_t>(Combine(row, filtered, 2 * count + at)) << 16;
+    uint32_t pixel = alphas != nullptr ? static_cast<uint32_t>(alphas[at]) << 24 : 0u;
+    for (int c = 0; c < 3; ++c) pixel |= static_cast<uint32_t>(CombineSplit(row, channels[c].data(), padded, at)) << (8 * c);
+    out[at] = pixel;
   }
 }
 
 #ifdef SKNENG_PIXEL_ROWS_AVX2
-__attribute__((target("avx2"))) void CombinePixelsAvx2(const KernelTaps& row, const int32_t* const* filtered,
-                                                        size_t count, uint32_t* out) {
-  constexpr int kShift = kWeightBits + kFilteredBits;
-  const __m256i half = _mm256_set1_epi32(1 << (kShift - 1));
-  const __m256i low = _mm256_setzero_si256(), high = _mm256_set1_epi32(255);
-  __m256i weights[4];
-  for (int k = 0; k < row.count; ++k) weights[k] = _mm256_set1_epi32(row.weight[k]);
-  size_t at = 0;
-  for (; at + 8 <= count; at += 8) {
-    __m256i pixel = _mm256_setzero_si256();
-    for (int c = 0; c < 3; ++c) {
-      __m256i sum = half;
-      for (int k = 0; k < row.count; ++k) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(filtered[k] + c * count + at));
-        sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(weights[k], v));
-      }
-      const __m256i value = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(sum, kShift), low), high);
-      pixel = _mm256_or_si256(pixel, _mm256_sllv_epi32(value, _mm256_set1_epi32(8 * c)));
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), pixel);
+// Weights a and b as one 16-bit pair per 32-bit lane (a in the low half), for _mm256_madd_epi16.
+__attribute__((target("avx2"), always_inline)) inline __m256i WeightPair(int32_t a, int32_t b) {
+  return _mm256_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(a) & 0xFFFFu) | static_cast<uint32_t>(b) << 16));
+}
+
+// sum w_k x v_k over four rows of sixteen 16-bit values at offset at, as the sums of columns
+// 0-3 and 8-11 (lo) and 4-7 and 12-15 (hi).
+__attribute__((target("avx2"), always_inline)) inline void FourRowSums(const int16_t* const* rows, size_t at,
+                                                                       __m256i w01, __m256i w23, __m256i* lo,
+                                                                       __m256i* hi) {
+  const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[0] + at));
+  const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[1] + at));
+  const __m256i r2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2] + at));
+  const __m256i r3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[3] + at));
+  *lo = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(r0, r1), w01),
+                         _mm256_madd_epi16(_mm256_unpacklo_epi16(r2, r3), w23));
+  *hi = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(r0, r1), w01),
+                         _mm256_madd_epi16(_mm256_unpackhi_epi16(r2, r3), w23));
+}
+
+// One channel of sixteen columns combined, as 16-bit values in column order (not yet limited):
+// the highs at offset at, the lows padded further.
+__attribute__((target("avx2"), always_inline)) inline __m256i CombineSixteen(const int16_t* const* rows, size_t at,
+                                                                             size_t padded, __m256i w01, __m256i w23) {
+  __m256i highLo, highHi, lowLo, lowHi;
+  FourRowSums(rows, at, w01, w23, &highLo, &highHi);
+  FourRowSums(rows, at + padded, w01, w23, &lowLo, &lowHi);
+  const __m256i half = _mm256_set1_epi32(1 << (kCombineShift - 1));
+  const __m256i sumLo = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(highLo, kFilteredBits), lowLo), half);
+  const __m256i sumHi = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(highHi, kFilteredBits), lowHi), half);
+  // The unpacks took columns 0-3 | 8-11 and 4-7 | 12-15; the pack puts them back in order.
+  return _mm256_packs_epi32(_mm256_srai_epi32(sumLo, kCombineShift), _mm256_srai_epi32(sumHi, kCombineShift));
+}
+
+// One channel of sixteen columns of a single row of weight 1: (f + 128) >> 8 = high + (low >= 128).
+__attribute__((target("avx2"), always_inline)) inline __m256i CopySixteen(const int16_t* row, size_t at,
+                                                                          size_t padded) {
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at));
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at + padded));
+  const __m256i half = _mm256_set1_epi16(1 << (kFilteredBits - 1));
+  return _mm256_add_epi16(high, _mm256_srli_epi16(_mm256_add_epi16(low, half), kFilteredBits));
+}
+
+// Sixteen pixels from the channels' 16-bit values (limited to 0 .. 255 by the unsigned
+// saturation of the packs) and the alphas.
+__attribute__((target("avx2"), always_inline)) inline void StoreSixteenPixels(__m256i b, __m256i g, __m256i r,
+                                                                              __m256i a, uint32_t* out) {
+  const __m256i br = _mm256_packus_epi16(b, r);  // B 0-7, R 0-7 | B 8-15, R 8-15
+  const __m256i ga = _mm256_packus_epi16(g, a);
+  const __m256i bg = _mm256_unpacklo_epi8(br, ga);  // B G of 0-7 | 8-15
+  const __m256i ra = _mm256_unpackhi_epi8(br, ga);
+  const __m256i p0 = _mm256_unpacklo_epi16(bg, ra);  // pixels 0-3 | 8-11
+  const __m256i p1 = _mm256_unpackhi_epi16(bg, ra);  // pixels 4-7 | 12-15
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(p0, p1, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), _mm256_permute2x128_si256(p0, p1, 0x31));
+}
+
+// Sixteen columns at a time (the rows hold whole vectors up to the padded width); the last
+// partial sixteen go through a local row. Kernels of fewer than four rows read row 0 with
+// weight 0 in the missing taps; a kernel of one row of weight 1 is copied.
+__attribute__((target("avx2"))) void CombinePixelsAvx2(const KernelTaps& row, const int16_t* const* filtered,
+                                                        size_t padded, size_t count, const uint8_t* alphas,
+                                                        uint32_t* out) {
+  int32_t weight[4] = {0, 0, 0, 0};
+  const int16_t* rows[4];
+  for (int k = 0; k < 4; ++k) {
+    rows[k] = k < row.count ? filtered[k] : filtered[0];
+    if (k < row.count) weight[k] = row.weight[k];
   }
-  CombinePixelsPlain(row, filtered, count, at, out);
+  const bool copy = row.count == 1 && row.weight[0] == 1 << kWeightBits;
+  const __m256i w01 = WeightPair(weight[0], weight[1]), w23 = WeightPair(weight[2], weight[3]);
+  const size_t green = 2 * padded, red = 4 * padded;
+  alignas(32) uint32_t tail[16];
+  alignas(16) uint8_t tailAlphas[16] = {};
+  for (size_t at = 0; at < count; at += 16) {
+    const bool whole = at + 16 <= count;
+    __m256i a = _mm256_setzero_si256();
+    if (alphas != nullptr) {
+      if (!whole) std::memcpy(tailAlphas, alphas + at, count - at);
+      const uint8_t* from = whole ? alphas + at : tailAlphas;
+      a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    }
+    __m256i b, g, r;
+    if (copy) {
+      b = CopySixteen(rows[0], at, padded);
+      g = CopySixteen(rows[0], green + at, padded);
+      r = CopySixteen(rows[0], red + at, padded);
+    } else {
+      b = CombineSixteen(rows, at, padded, w01, w23);
+      g = CombineSixteen(rows, green + at, padded, w01, w23);
+      r = CombineSixteen(rows, red + at, padded, w01, w23);
+    }
+    StoreSixteenPixels(b, g, r, a, whole ? out + at : tail);
+    if (!whole) std::memcpy(out + at, tail, (count - at) * sizeof(uint32_t));
+  }
+}
+
+// Columns first .. first + length - 1 of a run filtered eight at a time: the run's pixel pairs
+// broadcast, each column's weight pairs loaded. The last eight may reach into the next run's
+// columns, which that run writes again afterwards, or into the padding.
+__attribute__((target("avx2"))) void FilterRunAvx2(const int32_t (&pixels)[4][3], const int32_t* pairs, size_t padded,
+                                                   size_t first, size_t length, int16_t* out) {
+  for (int c = 0; c < 3; ++c) {
+    const __m256i p01 = WeightPair(pixels[0][c], pixels[1][c]);
+    const __m256i p23 = WeightPair(pixels[2][c], pixels[3][c]);
+    int16_t* high = out + 2 * static_cast<size_t>(c) * padded;
+    int16_t* low = high + padded;
+    for (size_t i = first; i < first + length; i += 8) {
+      const __m256i w01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + i));
+      const __m256i w23 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + padded + i));
+      const __m256i f = _mm256_srai_epi32(
+          _mm256_add_epi32(_mm256_madd_epi16(w01, p01), _mm256_madd_epi16(w23, p23)), kWeightBits - kFilteredBits);
+      const __m256i halves = _mm256_packs_epi32(_mm256_srai_epi32(f, kFilteredBits),
+                                                _mm256_and_si256(f, _mm256_set1_epi32((1 << kFilteredBits) - 1)));
+      // high 0-3, low 0-3 | high 4-7, low 4-7 -> highs 0-7 | lows 0-7
+      const __m256i ordered = _mm256_permute4x64_epi64(halves, 0xD8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(high + i), _mm256_castsi256_si128(ordered));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(low + i), _mm256_extracti128_si256(ordered, 1));
+    }
+  }
 }
 #endif
 
-void CombinePixels(const KernelTaps& row, const int32_t* const* filtered, size_t count, uint32_t* out) {
+void CombinePixels(const KernelTaps& row, const int16_t* const* filtered, size_t padded, size_t count,
+                   const uint8_t* alphas, uint32_t* out) {
 #ifdef SKNENG_PIXEL_ROWS_AVX2
   if (HasAvx2()) {
-    CombinePixelsAvx2(row, filtered, count, out);
+    CombinePixelsAvx2(row, filtered, padded, count, alphas, out);
     return;
   }
 #endif
-  CombinePixelsPlain(row, filtered, count, 0, out);
-}
-
-// Columns first .. first + length - 1 of a run filtered eight at a time: the run's pixels
-// broadcast, each column's weights loaded by tap. The last eight may reach into the next run's
-// columns, which that run writes again afterwards; nothing is written past the n columns.
-// Returns the first column not done.
-__attribute__((target("avx2"))) size_t FilterRunAvx2(const int32_t (&pixels)[4][3], int count,
-                                                     const int32_t* weights, size_t n, size_t first, size_t length,
-                                                     int32_t* out) {
-  size_t i = first;
-  for (; i < first + length && i + 8 <= n; i += 8) {
-    for (int c = 0; c < 3; ++c) {
-      __m256i sum = _mm256_setzero_si256();
-      for (int k = 0; k < count; ++k) {
-        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + k * n + i));
-        sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(w, _mm256_set1_epi32(pixels[k][c])));
-      }
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c * n + i),
-                          _mm256_srai_epi32(sum, kWeightBits - kFilteredBits));
-    }
-  }
-  return i;
-}
-
-// The combination of a whole row of filtered values, as fast as the processor allows.
-void CombineRows(const KernelTaps& row, const int32_t* const* filtered, size_t count, uint8_t* out) {
-#ifdef SKNENG_PIXEL_ROWS_AVX2
-  if (HasAvx2()) {
-    CombineRowsAvx2(row, filtered, count, out);
-    return;
-  }
-#endif
-  CombineRowsPlain(row, filtered, count, out);
+  CombinePixelsPlain(row, filtered, padded, 0, count, alphas, out);
 }
 
 }  // namespace
@@ -262,11 +329,17 @@ void SmoothSample(const PictureView& picture, const KernelTaps& column, const Ke
 }
 
 SeparableSampler::SeparableSampler(const PictureView& picture, std::vector<KernelTaps> columns)
-    : picture_(picture), columns_(std::move(columns)), weights_(columns_.size() * 4) {
+    : picture_(picture), columns_(std::move(columns)) {
   const size_t n = columns_.size();
+  padded_ = (n + 8 + 15) / 16 * 16;
+  pairs_.assign(2 * padded_, 0);
   for (size_t i = 0; i < n; ++i) {
     const KernelTaps& c = columns_[i];
-    for (int k = 0; k < 4; ++k) weights_[k * n + i] = c.weight[k];
+    const auto pair = [](int32_t a, int32_t b) {
+      return static_cast<int32_t>((static_cast<uint32_t>(a) & 0xFFFFu) | static_cast<uint32_t>(b) << 16);
+    };
+    pairs_[i] = pair(c.weight[0], c.weight[1]);
+    pairs_[padded_ + i] = pair(c.weight[2], c.weight[3]);
     const bool same = i > 0 && !runs_.empty() && [&] {
       const KernelTaps& p = columns_[i - 1];
       if (p.count != c.count) return false;
@@ -283,37 +356,39 @@ SeparableSampler::SeparableSampler(const PictureView& picture, std::vector<Kerne
   }
 }
 
-void SeparableSampler::FilterRun(const uint8_t* row, size_t first, size_t length, int32_t* out) const {
+void SeparableSampler::FilterRun(const uint8_t* row, size_t first, size_t length, int16_t* out) const {
   // FilterRow for the three channels of each column of the run; the run's columns read the
   // same pixels with their own weights.
-  const size_t n = columns_.size();
   const KernelTaps& kernel = columns_[first];
   int32_t pixels[4][3] = {};
   for (int k = 0; k < kernel.count; ++k) {
     for (int c = 0; c < 3; ++c) pixels[k][c] = row[3 * static_cast<size_t>(kernel.index[k]) + c];
   }
-  size_t i = first;
 #ifdef SKNENG_PIXEL_ROWS_AVX2
   // Runs are filtered in column order, so a run may write past its end (see FilterRunAvx2).
-  if (length >= 4 && HasAvx2()) i = FilterRunAvx2(pixels, kernel.count, weights_.data(), n, first, length, out);
+  if (length >= 4 && HasAvx2()) {
+    FilterRunAvx2(pixels, pairs_.data(), padded_, first, length, out);
+    return;
+  }
 #endif
-  for (; i < first + length; ++i) {  // nothing left when the eights reached past the run
+  for (size_t i = first; i < first + length; ++i) {
+    const KernelTaps& column = columns_[i];
     for (int c = 0; c < 3; ++c) {
       int32_t sum = 0;
-      for (int k = 0; k < kernel.count; ++k) sum += weights_[k * n + i] * pixels[k][c];
-      out[c * n + i] = sum >> (kWeightBits - kFilteredBits);
+      for (int k = 0; k < column.count; ++k) sum += column.weight[k] * pixels[k][c];
+      StoreSplit(out + 2 * static_cast<size_t>(c) * padded_, padded_, i, sum >> (kWeightBits - kFilteredBits));
     }
   }
 }
 
-const int32_t* SeparableSampler::Filtered(int storedRow) {
+const int16_t* SeparableSampler::Filtered(int storedRow) {
   for (const FilteredRow& f : filtered_) {
     if (f.row == storedRow) return f.values.data();
   }
   FilteredRow& slot = filtered_[static_cast<size_t>(nextSlot_)];
   nextSlot_ = (nextSlot_ + 1) % static_cast<int>(filtered_.size());
   slot.row = storedRow;
-  slot.values.resize(columns_.size() * 3);
+  slot.values.resize(padded_ * 6);
   const uint8_t* row = picture_.bits + picture_.rowBytes * static_cast<size_t>(storedRow);
   for (const ColumnRun& run : runs_) {
     FilterRun(row, static_cast<size_t>(run.column), static_cast<size_t>(run.length), slot.values.data());
@@ -321,19 +396,28 @@ const int32_t* SeparableSampler::Filtered(int storedRow) {
   return slot.values.data();
 }
 
-std::array<const int32_t*, 4> SeparableSampler::FilteredRows(const KernelTaps& row) {
+std::array<const int16_t*, 4> SeparableSampler::FilteredRows(const KernelTaps& row) {
   // A kernel has at most four rows and the slots hold eight, so all four stay while combined.
-  std::array<const int32_t*, 4> rows{};
+  std::array<const int16_t*, 4> rows{};
   for (int k = 0; k < row.count; ++k) rows[k] = Filtered(row.index[k]);
   return rows;
 }
 
 void SeparableSampler::SampleRow(const KernelTaps& row, uint8_t* planes) {
-  CombineRows(row, FilteredRows(row).data(), columns_.size() * 3, planes);
+  const std::array<const int16_t*, 4> filtered = FilteredRows(row);
+  const size_t n = columns_.size();
+  for (int c = 0; c < 3; ++c) {
+    const std::array<const int16_t*, 4> rows = ChannelRows(row, filtered.data(), padded_, c);
+    for (size_t at = 0; at < n; ++at) planes[c * n + at] = CombineSplit(row, rows.data(), padded_, at);
+  }
 }
 
-void SeparableSampler::SampleRowPixels(const KernelTaps& row, uint32_t* pixels) {
-  CombinePixels(row, FilteredRows(row).data(), columns_.size(), pixels);
+void SeparableSampler::SampleRowPixels(const KernelTaps& row, uint32_t* pixels, const uint8_t* alphas) {
+  if (row.count == 0 || columns_.empty()) {
+    for (size_t at = 0; at < columns_.size(); ++at) pixels[at] = alphas != nullptr ? uint32_t{alphas[at]} << 24 : 0u;
+    return;
+  }
+  CombinePixels(row, FilteredRows(row).data(), padded_, columns_.size(), alphas, pixels);
 }
 
 namespace {

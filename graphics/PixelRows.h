@@ -148,27 +148,34 @@ void SmoothSample(const PictureView& picture, const KernelTaps& column, const Ke
 class SeparableSampler {
  public:
   SeparableSampler(const PictureView& picture, std::vector<KernelTaps> columns);
-  // One byte per column kernel and channel: all blues, then all greens, then all reds.
+  // One byte per column kernel and channel: all blues, then all greens, then all reds. The
+  // vertical combination one value at a time.
   void SampleRow(const KernelTaps& row, uint8_t* planes);
-  // The same colours as one value per column kernel: blue | green << 8 | red << 16 (bytes B, G,
-  // R, 0 in memory on little-endian processors).
-  void SampleRowPixels(const KernelTaps& row, uint32_t* pixels);
+  // The same colours as one value per column kernel: blue | green << 8 | red << 16 | alpha << 24
+  // (bytes B, G, R, A in memory on little-endian processors), alpha taken from alphas, one per
+  // column (null: 0). As fast as the processor allows.
+  void SampleRowPixels(const KernelTaps& row, uint32_t* pixels, const uint8_t* alphas = nullptr);
 
  private:
-  const int32_t* Filtered(int storedRow);
+  const int16_t* Filtered(int storedRow);
   // The filtered picture rows of a row kernel (the slots hold all four while combined).
-  std::array<const int32_t*, 4> FilteredRows(const KernelTaps& row);
-  void FilterRun(const uint8_t* row, size_t first, size_t length, int32_t* out) const;
+  std::array<const int16_t*, 4> FilteredRows(const KernelTaps& row);
+  void FilterRun(const uint8_t* row, size_t first, size_t length, int16_t* out) const;
 
   PictureView picture_;
   std::vector<KernelTaps> columns_;
-  // The column kernels' weights by tap (tap k of column i at k x columns + i) and the runs of
-  // neighbouring columns with the same pixels.
-  std::vector<int32_t> weights_;
+  // Columns rounded up so that whole vectors read and write within the rows (at least eight
+  // beyond the last column).
+  size_t padded_ = 0;
+  // The column kernels' weights as 16-bit pairs: taps 0 and 1 of column i at i, taps 2 and 3 at
+  // padded_ + i (0 beyond the columns), and the runs of neighbouring columns with the same pixels.
+  std::vector<int32_t> pairs_;
   std::vector<ColumnRun> runs_;
   struct FilteredRow {
     int row = -1;
-    std::vector<int32_t> values;  // the three channel planes, as SampleRow writes them
+    // Per channel, the filtered values f split as f = 256 x high + low (low in 0 .. 255): the
+    // highs of channel c at 2c x padded_, the lows at (2c + 1) x padded_.
+    std::vector<int16_t> values;
   };
   std::array<FilteredRow, 8> filtered_;
   int nextSlot_ = 0;

@@ -81,13 +81,13 @@ class Pipeline {
     float rowPos = walk_.rowStart;
     const int dh = walk_.bottom - walk_.top;
     for (int k = 0; k < dh; ++k) {
+      const int stored = oneToOne ? std::min(walk_.rowBase + static_cast<int>(walk_.rowStart) + k, walk_.rowLast)
+                                  : Nearest(rowPos, walk_.rowBase, walk_.rowLast);
       if (sampler) {
         const float y = static_cast<float>(walk_.rowBase) + rowPos + 0.5f * walk_.fy - 0.5f;
         sampler->SampleRowPixels(pixel_rows::KernelAt(y, static_cast<int>(image_.GetHeight()), Taps()),
-                                 smoothPixels_.data());
+                                 smoothPixels_.data(), SmoothedAlphas(opaque, stored));
       }
-      const int stored = oneToOne ? std::min(walk_.rowBase + static_cast<int>(walk_.rowStart) + k, walk_.rowLast)
-                                  : Nearest(rowPos, walk_.rowBase, walk_.rowLast);
       BYTE* out = target_.Row(walk_.bottom - 1 - k) + 4 * static_cast<size_t>(walk_.left);
       if (opaque) {
         OpaqueRow(out, stored, rowPos);
@@ -155,10 +155,8 @@ class Pipeline {
     }
     const int dw = static_cast<int>(cols_.size());
     if (!smoothPixels_.empty()) {
-      for (int i = 0; i < dw; ++i, out += 4) {
-        const uint32_t pixel = smoothPixels_[static_cast<size_t>(i)] | 0xFF000000u;
-        std::memcpy(out, &pixel, 4);  // little-endian: B, G, R, A
-      }
+      // The samples carry alpha 255 already; little-endian: B, G, R, A.
+      std::memcpy(out, smoothPixels_.data(), 4 * smoothPixels_.size());
       return;
     }
     const bool palette = image_.GetBpp() <= 8;
@@ -182,7 +180,7 @@ class Pipeline {
       return;
     }
     if (!smoothPixels_.empty() && !image_.IsAlphaPalette()) {
-      AlphaRowSmoothed(out, stored);
+      AlphaRowSmoothed(out);
       return;
     }
     const BYTE* row = image_.GetRow(static_cast<DWORD>(stored));
@@ -214,22 +212,37 @@ class Pipeline {
     }
   }
 
-  // 24 bits sampled by rows, no alpha palette: the smoothed colours with the nearest pixels'
-  // alphas; the key matches a colour whose fourth byte (0 for true colour) equals it too.
-  void AlphaRowSmoothed(BYTE* out, int stored) {
+  // The alphas the row's smoothed colours take, one per column: those of the nearest pixels of
+  // the stored row, 255 on the opaque path; null with an alpha palette (its alphas are applied
+  // pixel by pixel). Kept while the stored row stays the same.
+  const BYTE* SmoothedAlphas(bool opaque, int stored) {
+    if (image_.IsAlphaPalette() && !opaque) return nullptr;
+    const int key = opaque ? -1 : stored;
+    if (alphas_.size() == cols_.size() && alphasRow_ == key) return alphas_.data();
+    alphas_.resize(cols_.size());
+    alphasRow_ = key;
+    if (opaque) {
+      std::fill(alphas_.begin(), alphas_.end(), BYTE{255});
+      return alphas_.data();
+    }
     const BYTE* plane = image_.GetAlpha();
     const BYTE* alphaRow = plane ? plane + static_cast<size_t>(image_.GetWidth()) * static_cast<size_t>(stored) : nullptr;
     const uint32_t alphaScale = static_cast<uint32_t>(image_.GetAlphaMax()) + 1;
+    BYTE* at = alphas_.data();
+    for (const pixel_rows::ColumnRun& run : runs_) {
+      const BYTE alpha = static_cast<BYTE>((alphaScale * (alphaRow ? alphaRow[run.column] : 255u)) >> 8);
+      std::memset(at, alpha, static_cast<size_t>(run.length));
+      at += run.length;
+    }
+    return alphas_.data();
+  }
+
+  // 24 bits sampled by rows, no alpha palette: the smoothed colours with the nearest pixels'
+  // alphas; the key matches a colour whose fourth byte (0 for true colour) equals it too.
+  void AlphaRowSmoothed(BYTE* out) {
     const ImageColor key = image_.GetTransparentColor();
     const bool keyed = image_.GetTransparentIndex() >= 0 && key.extra == 0;
-    const int dw = static_cast<int>(cols_.size());
-    // The row's source pixels with their alphas (a keyed one transparent), then laid over as a
-    // canvas row is.
-    uint32_t* s = smoothPixels_.data();
-    for (const pixel_rows::ColumnRun& run : runs_) {
-      const uint32_t alpha = ((alphaScale * (alphaRow ? alphaRow[run.column] : 255u)) >> 8) << 24;
-      for (uint32_t* end = s + run.length; s < end; ++s) *s |= alpha;
-    }
+    // A keyed pixel is made transparent, then the row is laid over as a canvas row is.
     if (keyed) {
       const uint32_t keyValue = key.blue | static_cast<uint32_t>(key.green) << 8 | static_cast<uint32_t>(key.red) << 16;
       for (uint32_t& pixel : smoothPixels_) {
@@ -237,7 +250,8 @@ class Pipeline {
       }
     }
     // little-endian: the values are B, G, R, A in memory
-    pixel_rows::AlphaOverRow(out, reinterpret_cast<const BYTE*>(smoothPixels_.data()), dw);
+    pixel_rows::AlphaOverRow(out, reinterpret_cast<const BYTE*>(smoothPixels_.data()),
+                             static_cast<int>(smoothPixels_.size()));
   }
 
   // 24 bits, nearest pixels, no alpha palette: the path of every normalised sprite.
@@ -268,8 +282,10 @@ class Pipeline {
   std::vector<float> colPos_;
   std::vector<pixel_rows::ColumnRun> runs_;  // runs of equal nearest columns, for true-colour rows
   // The smoothed colours of the row being drawn, when sampled by rows, one value per column:
-  // blue | green << 8 | red << 16 (the alpha is added in place before the row is laid over).
+  // blue | green << 8 | red << 16 | alpha << 24, with the alphas of alphas_.
   std::vector<uint32_t> smoothPixels_;
+  std::vector<BYTE> alphas_;
+  int alphasRow_ = -2;  // the stored row alphas_ holds (-1: the opaque path's 255s)
 };
 
 bool UsesOpaquePath(const CxImage& image, bool noKey) {

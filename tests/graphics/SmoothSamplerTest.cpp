@@ -1,0 +1,177 @@
+// Smoothed sampling by rows gives exactly the colours of the one-pixel-at-a-time form: the
+// sampler on its own (every row and column count around the vector widths, channel extremes
+// where the cubic's negative lobes overshoot, alphas 0 and 255) and the image drawing that uses
+// it (alpha planes, keys, opaque pictures, nine-grids) against the same drawing done pixel by
+// pixel.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "graphics/MemDIBSprite.h"
+#include "graphics/PixelRows.h"
+#include "graphics/StretchSettings.h"
+#include "graphics/xImageEx.h"
+#include "tests/graphics/CanvasTestPixels.h"
+
+namespace {
+
+// Channels of 0 and 255 side by side give the largest overshoots of the cubic; the rest random.
+std::vector<uint8_t> PictureBits(std::mt19937& random, int width, int height, size_t rowBytes, bool extremes) {
+  std::uniform_int_distribution<int> any(0, 255);
+  std::vector<uint8_t> bits(rowBytes * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width * 3; ++x) {
+      const bool hard = extremes || any(random) < 64;
+      bits[rowBytes * y + x] = hard ? uint8_t(((x / 3 + y + any(random) % 2) % 2) * 255) : uint8_t(any(random));
+    }
+  }
+  return bits;
+}
+
+// Positions of count columns over extent pixels: enlarged or reduced at the centres of the
+// destination pixels, at whole pixels, or shifted beyond the edges.
+float PositionAt(int kind, int i, int count, int extent) {
+  const float step = static_cast<float>(extent) / static_cast<float>(count);
+  switch (kind) {
+    case 0: return (static_cast<float>(i) + 0.5f) * step - 0.5f;
+    case 1: return static_cast<float>(i % extent);
+    default: return (static_cast<float>(i) + 0.5f) * step - 2.25f + 0.37f * static_cast<float>(kind);
+  }
+}
+
+TEST(SmoothSampler, RowsWithAlphasMatchOnePixelAtATime) {
+  std::mt19937 random(14);
+  std::uniform_int_distribution<int> any(0, 255);
+  const int widths[] = {1, 2, 3, 8, 17, 36};
+  const int columnCounts[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 23, 31, 32, 33, 64, 100, 404};
+  int round = 0;
+  for (const int width : widths) {
+    for (const int columns : columnCounts) {
+      for (const int taps : {2, 4}) {
+        ++round;
+        const int height = 1 + round % 6;
+        const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+        const std::vector<uint8_t> bits = PictureBits(random, width, height, rowBytes, round % 3 == 0);
+        const pixel_rows::PictureView picture{bits.data(), rowBytes, width, height};
+        const int columnKind = round % 4;
+        std::vector<pixel_rows::KernelTaps> kernels(static_cast<size_t>(columns));
+        for (int i = 0; i < columns; ++i) kernels[i] = pixel_rows::KernelAt(PositionAt(columnKind, i, columns, width), width, taps);
+        // Alphas in runs of 0 and 255, some between; or none.
+        std::vector<uint8_t> alphas(static_cast<size_t>(columns));
+        for (auto& a : alphas) a = any(random) < 100 ? 0 : any(random) < 128 ? 255 : uint8_t(any(random));
+        const bool withAlphas = round % 5 != 0;
+        pixel_rows::SeparableSampler sampler(picture, kernels);
+        const int rows = 3 * height + 3;
+        for (int k = 0; k < rows; ++k) {
+          const int rowKind = (round + k) % 4;
+          const pixel_rows::KernelTaps row = pixel_rows::KernelAt(PositionAt(rowKind, k, rows, height), height, taps);
+          std::vector<uint32_t> pixels(static_cast<size_t>(columns) + 1, 0xDEADBEEFu);
+          sampler.SampleRowPixels(row, pixels.data(), withAlphas ? alphas.data() : nullptr);
+          ASSERT_EQ(pixels[static_cast<size_t>(columns)], 0xDEADBEEFu) << "written past the row";
+          for (int i = 0; i < columns; ++i) {
+            uint8_t plain[3];
+            pixel_rows::SmoothSample(picture, kernels[i], row, plain);
+            const uint32_t expected = plain[0] | uint32_t{plain[1]} << 8 | uint32_t{plain[2]} << 16 |
+                                      (withAlphas ? uint32_t{alphas[i]} << 24 : 0u);
+            ASSERT_EQ(pixels[i], expected) << "width " << width << " columns " << columns << " taps " << taps << " row "
+                                           << k << " column " << i;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A 24-bit picture of random colours (extremes favoured), with an alpha plane of 0, 255 and
+// values between in patches when asked, and a transparent colour when keyed.
+std::unique_ptr<CxImageEx> RandomImage(std::mt19937& random, int width, int height, bool alpha, bool keyed) {
+  std::uniform_int_distribution<int> any(0, 255);
+  auto image = std::make_unique<CxImageEx>();
+  image->Create(static_cast<DWORD>(width), static_cast<DWORD>(height), 24, kImageFormatPng);
+  const ImageColor key{0, 255, 0, 0};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto channel = [&] { return static_cast<BYTE>(any(random) < 90 ? (any(random) % 2) * 255 : any(random)); };
+      ImageColor c{channel(), channel(), channel(), 0};
+      if (keyed && any(random) < 40) c = key;
+      image->SetPixelColor(x, y, c, false);
+    }
+  }
+  if (alpha) {
+    image->CreateAlpha();
+    BYTE* plane = image->GetAlpha();
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const int patch = (x / 3 + y / 2) % 3;
+        plane[y * width + x] = patch == 0 ? 0 : patch == 1 ? 255 : static_cast<BYTE>(any(random));
+      }
+    }
+  }
+  if (keyed) {
+    image->SetTransparentIndex(0);
+    image->SetTransparentColor(key);
+  }
+  return image;
+}
+
+void FillRandom(CMemDIBSprite* canvas, std::mt19937& random) {
+  std::uniform_int_distribution<int> any(0, 255);
+  for (int y = 0; y < canvas->GetHeight(); ++y) {
+    for (int x = 0; x < canvas->GetWidth(); ++x) {
+      const unsigned a = any(random) < 80 ? 0u : any(random) < 128 ? 255u : unsigned(any(random));
+      Put(canvas, x, y, Pixel{unsigned(any(random)), unsigned(any(random)), unsigned(any(random)), a});
+    }
+  }
+}
+
+// Parts wider than the drawing samples by rows (8192 columns) are sampled one pixel at a time;
+// on a canvas of half that width the same part is clipped at the same scale and sampled by
+// rows (even picture widths keep the scale when halved). Both must leave the same pixels on the
+// canvas they share.
+TEST(SmoothSampler, DrawingByRowsMatchesDrawingPixelByPixel) {
+  struct Case {
+    int width, height;   // picture
+    int drawnHeight;     // destination rows
+    bool alpha, keyed;   // alpha plane, transparent colour
+    bool whole;          // DrawEx32 (bilinear) instead of DrawPartEx32 (bicubic)
+  };
+  const Case cases[] = {
+      {36, 26, 58, true, false, false},  // a window background, enlarged both ways
+      {36, 26, 26, true, true, false},   // rows at their own height
+      {36, 26, 9, true, false, false},   // rows reduced
+      {4, 4, 13, false, false, false},   // opaque
+      {6, 3, 3, false, true, false},     // keyed, no alpha plane
+      {36, 26, 58, true, true, true},    // bilinear whole image
+      {3, 7, 20, false, false, true},
+  };
+  std::mt19937 random(140);
+  for (const Case& c : cases) {
+    const auto image = RandomImage(random, c.width, c.height, c.alpha, c.keyed);
+    CMemDIBSprite narrow, wide;
+    ASSERT_TRUE(narrow.CreateCanvas(8192, c.drawnHeight));
+    ASSERT_TRUE(wide.CreateCanvas(16384, c.drawnHeight));
+    FillRandom(&narrow, random);
+    for (int y = 0; y < c.drawnHeight; ++y) {
+      for (int x = 0; x < 8192; ++x) Put(&wide, x, y, At(&narrow, x, y));
+    }
+    for (CMemDIBSprite* canvas : {&narrow, &wide}) {
+      if (c.whole) {
+        ASSERT_TRUE(image->DrawEx32(canvas->GetCanvasDC(), canvas->GetCanvasBitmap(), 0, 0, 16384, c.drawnHeight, TRUE));
+      } else {
+        ASSERT_TRUE(image->DrawPartEx32(RECT{0, 0, c.width, c.height}, canvas->GetCanvasDC(), canvas->GetCanvasBitmap(),
+                                        RECT{0, 0, 16384, c.drawnHeight}, TRUE, FALSE));
+      }
+    }
+    for (int y = 0; y < c.drawnHeight; ++y) {
+      for (int x = 0; x < 8192; ++x) {
+        ASSERT_EQ(At(&narrow, x, y), At(&wide, x, y)) << x << "," << y << " picture " << c.width << "x" << c.height
+                                                      << " rows " << c.drawnHeight;
+      }
+    }
+  }
+}
+
+}  // namespace
