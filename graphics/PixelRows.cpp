@@ -233,27 +233,55 @@ __attribute__((target("avx2"))) void CombinePixelsAvx2(const KernelTaps& row, co
   }
 }
 
-// Columns first .. first + length - 1 of a run filtered eight at a time: the run's pixel pairs
-// broadcast, each column's weight pairs loaded. The last eight may reach into the next run's
-// columns, which that run writes again afterwards, or into the padding.
-__attribute__((target("avx2"))) void FilterRunAvx2(const int32_t (&pixels)[4][3], const int32_t* pairs, size_t padded,
-                                                   size_t first, size_t length, int16_t* out) {
+#endif
+
+// The three channels of column i filtered at its kernel, as FilterRow does, stored split.
+inline void FilterColumn(const uint8_t* row, const KernelTaps& kernel, size_t padded, size_t i, int16_t* out) {
   for (int c = 0; c < 3; ++c) {
-    const __m256i p01 = WeightPair(pixels[0][c], pixels[1][c]);
-    const __m256i p23 = WeightPair(pixels[2][c], pixels[3][c]);
-    int16_t* high = out + 2 * static_cast<size_t>(c) * padded;
-    int16_t* low = high + padded;
-    for (size_t i = first; i < first + length; i += 8) {
+    int32_t sum = 0;
+    for (int k = 0; k < kernel.count; ++k) sum += kernel.weight[k] * row[3 * static_cast<size_t>(kernel.index[k]) + c];
+    StoreSplit(out + 2 * static_cast<size_t>(c) * padded, padded, i, sum >> (kWeightBits - kFilteredBits));
+  }
+}
+
+#ifdef SKNENG_PIXEL_ROWS_AVX2
+// One picture row filtered at every column kernel. Runs of four columns or more reading the same
+// pixels go eight columns at a time: the run's pixel pairs broadcast, each column's weight pairs
+// loaded. The last eight may reach into the next run's columns, which that run writes again
+// afterwards (runs go in column order), or into the padding.
+__attribute__((target("avx2"))) void FilterRowAvx2(const uint8_t* row, const ColumnRun* runs, size_t runCount,
+                                                   const KernelTaps* columns, const int32_t* pairs, size_t padded,
+                                                   int16_t* out) {
+  const __m256i lowMask = _mm256_set1_epi32((1 << kFilteredBits) - 1);
+  for (size_t r = 0; r < runCount; ++r) {
+    const size_t first = static_cast<size_t>(runs[r].column), end = first + static_cast<size_t>(runs[r].length);
+    const KernelTaps& kernel = columns[first];
+    if (end - first < 4) {
+      for (size_t i = first; i < end; ++i) FilterColumn(row, columns[i], padded, i, out);
+      continue;
+    }
+    int32_t pixels[4][3] = {};
+    for (int k = 0; k < kernel.count; ++k) {
+      for (int c = 0; c < 3; ++c) pixels[k][c] = row[3 * static_cast<size_t>(kernel.index[k]) + c];
+    }
+    __m256i p01[3], p23[3];
+    for (int c = 0; c < 3; ++c) {
+      p01[c] = WeightPair(pixels[0][c], pixels[1][c]);
+      p23[c] = WeightPair(pixels[2][c], pixels[3][c]);
+    }
+    for (size_t i = first; i < end; i += 8) {
       const __m256i w01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + i));
       const __m256i w23 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + padded + i));
-      const __m256i f = _mm256_srai_epi32(
-          _mm256_add_epi32(_mm256_madd_epi16(w01, p01), _mm256_madd_epi16(w23, p23)), kWeightBits - kFilteredBits);
-      const __m256i halves = _mm256_packs_epi32(_mm256_srai_epi32(f, kFilteredBits),
-                                                _mm256_and_si256(f, _mm256_set1_epi32((1 << kFilteredBits) - 1)));
-      // high 0-3, low 0-3 | high 4-7, low 4-7 -> highs 0-7 | lows 0-7
-      const __m256i ordered = _mm256_permute4x64_epi64(halves, 0xD8);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(high + i), _mm256_castsi256_si128(ordered));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(low + i), _mm256_extracti128_si256(ordered, 1));
+      for (int c = 0; c < 3; ++c) {
+        const __m256i f = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(w01, p01[c]), _mm256_madd_epi16(w23, p23[c])),
+                                            kWeightBits - kFilteredBits);
+        const __m256i halves = _mm256_packs_epi32(_mm256_srai_epi32(f, kFilteredBits), _mm256_and_si256(f, lowMask));
+        // high 0-3, low 0-3 | high 4-7, low 4-7 -> highs 0-7 | lows 0-7
+        const __m256i ordered = _mm256_permute4x64_epi64(halves, 0xD8);
+        int16_t* high = out + 2 * static_cast<size_t>(c) * padded;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(high + i), _mm256_castsi256_si128(ordered));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(high + padded + i), _mm256_extracti128_si256(ordered, 1));
+      }
     }
   }
 }
@@ -319,6 +347,91 @@ KernelTaps KernelAt(float position, int extent, int taps) {
   return kernel;
 }
 
+namespace {
+
+#ifdef SKNENG_PIXEL_ROWS_AVX2
+// KernelAt in single-precision lanes: the same operations in the same order (no fused
+// multiply-adds), so every lane rounds as the scalar form does. Pixels without weight are left
+// out per kernel afterwards.
+__attribute__((target("avx2"))) void KernelsAtAvx2(const float* positions, size_t count, int extent, int taps,
+                                                    KernelTaps* kernels) {
+  const int n = taps == 4 ? 4 : 2;
+  const __m256 lowest = _mm256_set1_ps(-3.0f), highest = _mm256_set1_ps(static_cast<float>(extent) + 2.0f);
+  const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+  const __m256 scale = _mm256_set1_ps(static_cast<float>(1 << kWeightBits));
+  const __m256i unit = _mm256_set1_epi32(1 << kWeightBits);
+  const __m256i lastIndex = _mm256_set1_epi32(extent - 1);
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m256 p = _mm256_loadu_ps(positions + i);
+    p = _mm256_andnot_ps(_mm256_cmp_ps(p, p, _CMP_UNORD_Q), p);  // NaN -> 0
+    p = _mm256_min_ps(_mm256_max_ps(p, lowest), highest);
+    __m256 base = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(p));
+    base = _mm256_sub_ps(base, _mm256_and_ps(_mm256_cmp_ps(base, p, _CMP_GT_OQ), one));
+    const __m256 t = _mm256_sub_ps(p, base);
+    __m256 w[4];
+    if (n == 4) {
+      const __m256 t2 = _mm256_mul_ps(t, t), t3 = _mm256_mul_ps(t2, t);
+      w[0] = _mm256_sub_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(-0.5f), t3), t2), _mm256_mul_ps(half, t));
+      w[1] = _mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(1.5f), t3), _mm256_mul_ps(_mm256_set1_ps(2.5f), t2)),
+                           one);
+      w[2] = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(-1.5f), t3), _mm256_mul_ps(_mm256_set1_ps(2.0f), t2)),
+                           _mm256_mul_ps(half, t));
+      w[3] = _mm256_sub_ps(_mm256_mul_ps(half, t3), _mm256_mul_ps(half, t2));
+    } else {
+      w[0] = _mm256_sub_ps(one, t);
+      w[1] = t;
+    }
+    __m256i weight[4], total = _mm256_setzero_si256(), largest = _mm256_set1_epi32(INT32_MIN);
+    for (int k = 0; k < n; ++k) {
+      weight[k] = _mm256_sub_epi32(
+          _mm256_cvttps_epi32(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w[k], scale), half), scale)), unit);
+      total = _mm256_add_epi32(total, weight[k]);
+      largest = _mm256_max_epi32(largest, weight[k]);
+    }
+    // The rest of the unit goes to the first of the largest weights.
+    const __m256i rest = _mm256_sub_epi32(unit, total);
+    __m256i taken = _mm256_setzero_si256();
+    for (int k = 0; k < n; ++k) {
+      const __m256i here = _mm256_andnot_si256(taken, _mm256_cmpeq_epi32(weight[k], largest));
+      weight[k] = _mm256_add_epi32(weight[k], _mm256_and_si256(here, rest));
+      taken = _mm256_or_si256(taken, here);
+    }
+    const __m256i first = _mm256_add_epi32(_mm256_cvttps_epi32(base), _mm256_set1_epi32(n == 4 ? -1 : 0));
+    alignas(32) int32_t index[4][8], weights[4][8];
+    for (int k = 0; k < n; ++k) {
+      const __m256i at = _mm256_add_epi32(first, _mm256_set1_epi32(k));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(index[k]),
+                         _mm256_min_epi32(_mm256_max_epi32(at, _mm256_setzero_si256()), lastIndex));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(weights[k]), weight[k]);
+    }
+    for (int lane = 0; lane < 8; ++lane) {
+      KernelTaps kernel;
+      for (int k = 0; k < n; ++k) {
+        if (weights[k][lane] == 0) continue;
+        kernel.index[kernel.count] = index[k][lane];
+        kernel.weight[kernel.count++] = weights[k][lane];
+      }
+      kernels[i + static_cast<size_t>(lane)] = kernel;
+    }
+  }
+  for (; i < count; ++i) kernels[i] = KernelAt(positions[i], extent, taps);
+}
+#endif
+
+}  // namespace
+
+void KernelsAt(const float* positions, size_t count, int extent, int taps, KernelTaps* kernels) {
+#ifdef SKNENG_PIXEL_ROWS_AVX2
+  // Within the lanes' integer range (pictures are far smaller).
+  if (extent > 0 && extent < (1 << 24) && HasAvx2()) {
+    KernelsAtAvx2(positions, count, extent, taps, kernels);
+    return;
+  }
+#endif
+  for (size_t i = 0; i < count; ++i) kernels[i] = KernelAt(positions[i], extent, taps);
+}
+
 void SmoothSample(const PictureView& picture, const KernelTaps& column, const KernelTaps& row, uint8_t bgr[3]) {
   for (int c = 0; c < 3; ++c) {
     int32_t filtered[4] = {0, 0, 0, 0};
@@ -356,31 +469,6 @@ SeparableSampler::SeparableSampler(const PictureView& picture, std::vector<Kerne
   }
 }
 
-void SeparableSampler::FilterRun(const uint8_t* row, size_t first, size_t length, int16_t* out) const {
-  // FilterRow for the three channels of each column of the run; the run's columns read the
-  // same pixels with their own weights.
-  const KernelTaps& kernel = columns_[first];
-  int32_t pixels[4][3] = {};
-  for (int k = 0; k < kernel.count; ++k) {
-    for (int c = 0; c < 3; ++c) pixels[k][c] = row[3 * static_cast<size_t>(kernel.index[k]) + c];
-  }
-#ifdef SKNENG_PIXEL_ROWS_AVX2
-  // Runs are filtered in column order, so a run may write past its end (see FilterRunAvx2).
-  if (length >= 4 && HasAvx2()) {
-    FilterRunAvx2(pixels, pairs_.data(), padded_, first, length, out);
-    return;
-  }
-#endif
-  for (size_t i = first; i < first + length; ++i) {
-    const KernelTaps& column = columns_[i];
-    for (int c = 0; c < 3; ++c) {
-      int32_t sum = 0;
-      for (int k = 0; k < column.count; ++k) sum += column.weight[k] * pixels[k][c];
-      StoreSplit(out + 2 * static_cast<size_t>(c) * padded_, padded_, i, sum >> (kWeightBits - kFilteredBits));
-    }
-  }
-}
-
 const int16_t* SeparableSampler::Filtered(int storedRow) {
   for (const FilteredRow& f : filtered_) {
     if (f.row == storedRow) return f.values.data();
@@ -390,10 +478,15 @@ const int16_t* SeparableSampler::Filtered(int storedRow) {
   slot.row = storedRow;
   slot.values.resize(padded_ * 6);
   const uint8_t* row = picture_.bits + picture_.rowBytes * static_cast<size_t>(storedRow);
-  for (const ColumnRun& run : runs_) {
-    FilterRun(row, static_cast<size_t>(run.column), static_cast<size_t>(run.length), slot.values.data());
+  int16_t* out = slot.values.data();
+#ifdef SKNENG_PIXEL_ROWS_AVX2
+  if (HasAvx2()) {
+    FilterRowAvx2(row, runs_.data(), runs_.size(), columns_.data(), pairs_.data(), padded_, out);
+    return out;
   }
-  return slot.values.data();
+#endif
+  for (size_t i = 0; i < columns_.size(); ++i) FilterColumn(row, columns_[i], padded_, i, out);
+  return out;
 }
 
 std::array<const int16_t*, 4> SeparableSampler::FilteredRows(const KernelTaps& row) {

@@ -136,6 +136,8 @@ struct KernelTaps {
   int count = 0;
 };
 KernelTaps KernelAt(float position, int extent, int taps);
+// KernelAt at count positions, eight at a time where the processor allows.
+void KernelsAt(const float* positions, size_t count, int extent, int taps, KernelTaps* kernels);
 
 // The colour at the column and row kernels: each kernel row filtered horizontally first (kept in
 // 1/256, rounded down), then those combined vertically and rounded to the nearest byte, halves
@@ -160,7 +162,6 @@ class SeparableSampler {
   const int16_t* Filtered(int storedRow);
   // The filtered picture rows of a row kernel (the slots hold all four while combined).
   std::array<const int16_t*, 4> FilteredRows(const KernelTaps& row);
-  void FilterRun(const uint8_t* row, size_t first, size_t length, int16_t* out) const;
 
   PictureView picture_;
   std::vector<KernelTaps> columns_;

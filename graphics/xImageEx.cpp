@@ -135,11 +135,12 @@ class Pipeline {
     // The sampler keeps about 150 bytes per column; wider parts are sampled pixel by pixel.
     if (colPos_.size() > kMaxSampledColumns) return std::nullopt;
     const pixel_rows::PictureView picture = Picture();
-    std::vector<pixel_rows::KernelTaps> columns(colPos_.size());
-    for (size_t i = 0; i < columns.size(); ++i) {
-      const float x = static_cast<float>(walk_.colBase) + colPos_[i] + 0.5f * walk_.fx - 0.5f;
-      columns[i] = pixel_rows::KernelAt(x, picture.width, Taps());
+    std::vector<float> positions(colPos_.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+      positions[i] = static_cast<float>(walk_.colBase) + colPos_[i] + 0.5f * walk_.fx - 0.5f;
     }
+    std::vector<pixel_rows::KernelTaps> columns(colPos_.size());
+    pixel_rows::KernelsAt(positions.data(), positions.size(), picture.width, Taps(), columns.data());
     smoothPixels_.resize(columns.size());
     return std::optional<pixel_rows::SeparableSampler>(std::in_place, picture, std::move(columns));
   }

@@ -5,8 +5,13 @@
 // pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -79,6 +84,47 @@ TEST(SmoothSampler, RowsWithAlphasMatchOnePixelAtATime) {
             ASSERT_EQ(pixels[i], expected) << "width " << width << " columns " << columns << " taps " << taps << " row "
                                            << k << " column " << i;
           }
+        }
+      }
+    }
+  }
+}
+
+bool SameKernel(const pixel_rows::KernelTaps& a, const pixel_rows::KernelTaps& b) {
+  return a.count == b.count && std::memcmp(a.index, b.index, sizeof(a.index)) == 0 &&
+         std::memcmp(a.weight, b.weight, sizeof(a.weight)) == 0;
+}
+
+TEST(SmoothSampler, KernelsByEightsMatchOneAtATime) {
+  // Random positions and those where rounding and clamping decide: whole numbers and their
+  // neighbouring floats, halves, the clamp limits, far outside, NaN and infinities.
+  std::mt19937 random(41);
+  std::uniform_real_distribution<float> near(-6.0f, 44.0f);
+  std::vector<float> positions;
+  for (float whole = -5.0f; whole <= 40.0f; whole += 1.0f) {
+    for (const float p : {whole, std::nextafter(whole, -100.0f), std::nextafter(whole, 100.0f), whole + 0.5f,
+                          whole + 0.25f, whole + 1.0f / 3.0f, whole + 0.999f}) {
+      positions.push_back(p);
+    }
+  }
+  for (const float p : {-0.0f, 1e-30f, -1e-30f, 1e9f, -1e9f, 3e38f, std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    positions.push_back(p);
+  }
+  for (int i = 0; i < 2000; ++i) positions.push_back(near(random));
+  std::shuffle(positions.begin(), positions.end(), random);
+  for (const int extent : {1, 2, 4, 36, 8192}) {
+    for (const int taps : {2, 4}) {
+      // Every count up to two vectors and a tail, then all at once.
+      std::vector<size_t> counts(18);
+      std::iota(counts.begin(), counts.end(), size_t{0});
+      counts.push_back(positions.size());
+      for (const size_t count : counts) {
+        std::vector<pixel_rows::KernelTaps> fast(count);
+        pixel_rows::KernelsAt(positions.data(), count, extent, taps, fast.data());
+        for (size_t i = 0; i < count; ++i) {
+          ASSERT_TRUE(SameKernel(fast[i], pixel_rows::KernelAt(positions[i], extent, taps)))
+              << "position " << positions[i] << " extent " << extent << " taps " << taps;
         }
       }
     }
