@@ -245,9 +245,9 @@ inline void FilterColumn(const uint8_t* row, const KernelTaps& kernel, size_t pa
 }
 
 #ifdef SKNENG_PIXEL_ROWS_AVX2
-// One picture row filtered at every column kernel. Runs of four columns or more reading the same
-// pixels go eight columns at a time: the run's pixel pairs broadcast, each column's weight pairs
-// loaded. The last eight may reach into the next run's columns, which that run writes again
+// One picture row filtered at every column kernel, by runs of columns reading the same pixels,
+// eight columns at a time: the run's pixel pairs broadcast, each column's weight pairs loaded
+// (a vector costs about what one column does alone). The last eight may reach into the next run's columns, which that run writes again
 // afterwards (runs go in column order), or into the padding.
 __attribute__((target("avx2"))) void FilterRowAvx2(const uint8_t* row, const ColumnRun* runs, size_t runCount,
                                                    const KernelTaps* columns, const int32_t* pairs, size_t padded,
@@ -256,10 +256,6 @@ __attribute__((target("avx2"))) void FilterRowAvx2(const uint8_t* row, const Col
   for (size_t r = 0; r < runCount; ++r) {
     const size_t first = static_cast<size_t>(runs[r].column), end = first + static_cast<size_t>(runs[r].length);
     const KernelTaps& kernel = columns[first];
-    if (end - first < 4) {
-      for (size_t i = first; i < end; ++i) FilterColumn(row, columns[i], padded, i, out);
-      continue;
-    }
     int32_t pixels[4][3] = {};
     for (int k = 0; k < kernel.count; ++k) {
       for (int c = 0; c < 3; ++c) pixels[k][c] = row[3 * static_cast<size_t>(kernel.index[k]) + c];
@@ -296,6 +292,18 @@ void CombinePixels(const KernelTaps& row, const int16_t* const* filtered, size_t
   }
 #endif
   CombinePixelsPlain(row, filtered, padded, 0, count, alphas, out);
+}
+
+// Taps of weight 0 left out, the rest kept in order; the unused taps are 0.
+void LeaveOutEmptyTaps(KernelTaps* kernel) {
+  int kept = 0;
+  for (int k = 0; k < kernel->count; ++k) {
+    if (kernel->weight[k] == 0) continue;
+    kernel->index[kept] = kernel->index[k];
+    kernel->weight[kept++] = kernel->weight[k];
+  }
+  for (int k = kept; k < kernel->count; ++k) kernel->index[k] = 0, kernel->weight[k] = 0;
+  kernel->count = kept;
 }
 
 }  // namespace
@@ -336,25 +344,30 @@ KernelTaps KernelAt(float position, int extent, int taps) {
   }
   kernel.weight[largest] += (1 << kWeightBits) - total;
   // Pixels without weight are left out: an axis drawn at its own size reads one pixel.
-  int kept = 0;
-  for (int k = 0; k < kernel.count; ++k) {
-    if (kernel.weight[k] == 0) continue;
-    kernel.index[kept] = kernel.index[k];
-    kernel.weight[kept++] = kernel.weight[k];
-  }
-  for (int k = kept; k < kernel.count; ++k) kernel.index[k] = 0, kernel.weight[k] = 0;
-  kernel.count = kept;
+  LeaveOutEmptyTaps(&kernel);
   return kernel;
 }
 
 namespace {
 
 #ifdef SKNENG_PIXEL_ROWS_AVX2
+// Four rows of eight values to eight columns of four.
+__attribute__((target("avx2"), always_inline)) inline void Transpose(const __m256i (&rows)[4], __m128i (&columns)[8]) {
+  const __m256i ab0 = _mm256_unpacklo_epi32(rows[0], rows[1]), ab1 = _mm256_unpackhi_epi32(rows[0], rows[1]);
+  const __m256i cd0 = _mm256_unpacklo_epi32(rows[2], rows[3]), cd1 = _mm256_unpackhi_epi32(rows[2], rows[3]);
+  const __m256i quads[4] = {_mm256_unpacklo_epi64(ab0, cd0), _mm256_unpackhi_epi64(ab0, cd0),
+                            _mm256_unpacklo_epi64(ab1, cd1), _mm256_unpackhi_epi64(ab1, cd1)};
+  for (int q = 0; q < 4; ++q) {
+    columns[q] = _mm256_castsi256_si128(quads[q]);
+    columns[q + 4] = _mm256_extracti128_si256(quads[q], 1);
+  }
+}
+
 // KernelAt in single-precision lanes: the same operations in the same order (no fused
 // multiply-adds), so every lane rounds as the scalar form does. Pixels without weight are left
 // out per kernel afterwards.
 __attribute__((target("avx2"))) void KernelsAtAvx2(const float* positions, size_t count, int extent, int taps,
-                                                    KernelTaps* kernels) {
+                                                    std::vector<KernelTaps>* kernels) {
   const int n = taps == 4 ? 4 : 2;
   const __m256 lowest = _mm256_set1_ps(-3.0f), highest = _mm256_set1_ps(static_cast<float>(extent) + 2.0f);
   const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
@@ -398,38 +411,47 @@ __attribute__((target("avx2"))) void KernelsAtAvx2(const float* positions, size_
       taken = _mm256_or_si256(taken, here);
     }
     const __m256i first = _mm256_add_epi32(_mm256_cvttps_epi32(base), _mm256_set1_epi32(n == 4 ? -1 : 0));
-    alignas(32) int32_t index[4][8], weights[4][8];
-    for (int k = 0; k < n; ++k) {
+    __m256i index[4], anyZero = _mm256_setzero_si256();
+    for (int k = 0; k < 4; ++k) {
+      if (k >= n) {
+        index[k] = weight[k] = _mm256_setzero_si256();
+        continue;
+      }
       const __m256i at = _mm256_add_epi32(first, _mm256_set1_epi32(k));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(index[k]),
-                         _mm256_min_epi32(_mm256_max_epi32(at, _mm256_setzero_si256()), lastIndex));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(weights[k]), weight[k]);
+      index[k] = _mm256_min_epi32(_mm256_max_epi32(at, _mm256_setzero_si256()), lastIndex);
+      anyZero = _mm256_or_si256(anyZero, _mm256_cmpeq_epi32(weight[k], _mm256_setzero_si256()));
     }
+    __m128i indices[8], weights[8];
+    Transpose(index, indices);
+    Transpose(weight, weights);
+    const int sparse = _mm256_movemask_ps(_mm256_castsi256_ps(anyZero));
     for (int lane = 0; lane < 8; ++lane) {
       KernelTaps kernel;
-      for (int k = 0; k < n; ++k) {
-        if (weights[k][lane] == 0) continue;
-        kernel.index[kernel.count] = index[k][lane];
-        kernel.weight[kernel.count++] = weights[k][lane];
-      }
-      kernels[i + static_cast<size_t>(lane)] = kernel;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(kernel.index), indices[lane]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(kernel.weight), weights[lane]);
+      kernel.count = n;
+      if ((sparse >> lane & 1) != 0) LeaveOutEmptyTaps(&kernel);
+      kernels->push_back(kernel);
     }
   }
-  for (; i < count; ++i) kernels[i] = KernelAt(positions[i], extent, taps);
+  for (; i < count; ++i) kernels->push_back(KernelAt(positions[i], extent, taps));
 }
 #endif
 
 }  // namespace
 
-void KernelsAt(const float* positions, size_t count, int extent, int taps, KernelTaps* kernels) {
+std::vector<KernelTaps> KernelsAt(const float* positions, size_t count, int extent, int taps) {
+  std::vector<KernelTaps> kernels;
+  kernels.reserve(count);
 #ifdef SKNENG_PIXEL_ROWS_AVX2
   // Within the lanes' integer range (pictures are far smaller).
   if (extent > 0 && extent < (1 << 24) && HasAvx2()) {
-    KernelsAtAvx2(positions, count, extent, taps, kernels);
-    return;
+    KernelsAtAvx2(positions, count, extent, taps, &kernels);
+    return kernels;
   }
 #endif
-  for (size_t i = 0; i < count; ++i) kernels[i] = KernelAt(positions[i], extent, taps);
+  for (size_t i = 0; i < count; ++i) kernels.push_back(KernelAt(positions[i], extent, taps));
+  return kernels;
 }
 
 void SmoothSample(const PictureView& picture, const KernelTaps& column, const KernelTaps& row, uint8_t bgr[3]) {
@@ -453,14 +475,10 @@ SeparableSampler::SeparableSampler(const PictureView& picture, std::vector<Kerne
     };
     pairs_[i] = pair(c.weight[0], c.weight[1]);
     pairs_[padded_ + i] = pair(c.weight[2], c.weight[3]);
-    const bool same = i > 0 && !runs_.empty() && [&] {
-      const KernelTaps& p = columns_[i - 1];
-      if (p.count != c.count) return false;
-      for (int k = 0; k < c.count; ++k) {
-        if (p.index[k] != c.index[k]) return false;
-      }
-      return true;
-    }();
+    // Taps beyond the count read index 0 with weight 0, so comparing all four is exact enough
+    // (at worst a run is split).
+    const bool same = i > 0 && columns_[i - 1].count == c.count &&
+                      std::memcmp(columns_[i - 1].index, c.index, sizeof(c.index)) == 0;
     if (same) {
       ++runs_.back().length;
     } else {
@@ -471,14 +489,20 @@ SeparableSampler::SeparableSampler(const PictureView& picture, std::vector<Kerne
 
 const int16_t* SeparableSampler::Filtered(int storedRow) {
   for (const FilteredRow& f : filtered_) {
-    if (f.row == storedRow) return f.values.data();
+    if (f.row == storedRow) return f.values.get();
   }
   FilteredRow& slot = filtered_[static_cast<size_t>(nextSlot_)];
   nextSlot_ = (nextSlot_ + 1) % static_cast<int>(filtered_.size());
   slot.row = storedRow;
-  slot.values.resize(padded_ * 6);
+  if (slot.values == nullptr) {
+    // Every column is written when a row is filtered; the padding is read by whole vectors only.
+    slot.values.reset(new int16_t[padded_ * 6]);
+    for (size_t plane = 0; plane < 6; ++plane) {
+      std::fill_n(slot.values.get() + plane * padded_ + columns_.size(), padded_ - columns_.size(), int16_t{0});
+    }
+  }
   const uint8_t* row = picture_.bits + picture_.rowBytes * static_cast<size_t>(storedRow);
-  int16_t* out = slot.values.data();
+  int16_t* out = slot.values.get();
 #ifdef SKNENG_PIXEL_ROWS_AVX2
   if (HasAvx2()) {
     FilterRowAvx2(row, runs_.data(), runs_.size(), columns_.data(), pairs_.data(), padded_, out);

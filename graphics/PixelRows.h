@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace pixel_rows {
@@ -137,7 +138,7 @@ struct KernelTaps {
 };
 KernelTaps KernelAt(float position, int extent, int taps);
 // KernelAt at count positions, eight at a time where the processor allows.
-void KernelsAt(const float* positions, size_t count, int extent, int taps, KernelTaps* kernels);
+std::vector<KernelTaps> KernelsAt(const float* positions, size_t count, int extent, int taps);
 
 // The colour at the column and row kernels: each kernel row filtered horizontally first (kept in
 // 1/256, rounded down), then those combined vertically and rounded to the nearest byte, halves
@@ -176,7 +177,7 @@ class SeparableSampler {
     int row = -1;
     // Per channel, the filtered values f split as f = 256 x high + low (low in 0 .. 255): the
     // highs of channel c at 2c x padded_, the lows at (2c + 1) x padded_.
-    std::vector<int16_t> values;
+    std::unique_ptr<int16_t[]> values;
   };
   std::array<FilteredRow, 8> filtered_;
   int nextSlot_ = 0;

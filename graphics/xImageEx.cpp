@@ -139,10 +139,9 @@ class Pipeline {
     for (size_t i = 0; i < positions.size(); ++i) {
       positions[i] = static_cast<float>(walk_.colBase) + colPos_[i] + 0.5f * walk_.fx - 0.5f;
     }
-    std::vector<pixel_rows::KernelTaps> columns(colPos_.size());
-    pixel_rows::KernelsAt(positions.data(), positions.size(), picture.width, Taps(), columns.data());
-    smoothPixels_.resize(columns.size());
-    return std::optional<pixel_rows::SeparableSampler>(std::in_place, picture, std::move(columns));
+    smoothPixels_.resize(positions.size());
+    return std::optional<pixel_rows::SeparableSampler>(
+        std::in_place, picture, pixel_rows::KernelsAt(positions.data(), positions.size(), picture.width, Taps()));
   }
 
   void OpaqueRow(BYTE* out, int stored, float rowPos) const {

@@ -120,8 +120,8 @@ TEST(SmoothSampler, KernelsByEightsMatchOneAtATime) {
       std::iota(counts.begin(), counts.end(), size_t{0});
       counts.push_back(positions.size());
       for (const size_t count : counts) {
-        std::vector<pixel_rows::KernelTaps> fast(count);
-        pixel_rows::KernelsAt(positions.data(), count, extent, taps, fast.data());
+        const std::vector<pixel_rows::KernelTaps> fast = pixel_rows::KernelsAt(positions.data(), count, extent, taps);
+        ASSERT_EQ(fast.size(), count);
         for (size_t i = 0; i < count; ++i) {
           ASSERT_TRUE(SameKernel(fast[i], pixel_rows::KernelAt(positions[i], extent, taps)))
               << "position " << positions[i] << " extent " << extent << " taps " << taps;
