@@ -249,16 +249,15 @@ inline void FilterColumn(const uint8_t* row, const KernelTaps& kernel, size_t pa
 // eight columns at a time: the run's pixel pairs broadcast, each column's weight pairs loaded
 // (a vector costs about what one column does alone). The last eight may reach into the next run's columns, which that run writes again
 // afterwards (runs go in column order), or into the padding.
-__attribute__((target("avx2"))) void FilterRowAvx2(const uint8_t* row, const ColumnRun* runs, size_t runCount,
-                                                   const KernelTaps* columns, const int32_t* pairs, size_t padded,
-                                                   int16_t* out) {
+__attribute__((target("avx2"))) void FilterRowAvx2(const uint8_t* row, const PixelRun* runs, size_t runCount,
+                                                   const int32_t* pairs, size_t padded, int16_t* out) {
   const __m256i lowMask = _mm256_set1_epi32((1 << kFilteredBits) - 1);
   for (size_t r = 0; r < runCount; ++r) {
-    const size_t first = static_cast<size_t>(runs[r].column), end = first + static_cast<size_t>(runs[r].length);
-    const KernelTaps& kernel = columns[first];
+    const PixelRun& run = runs[r];
+    const size_t first = run.first, end = run.end;
     int32_t pixels[4][3] = {};
-    for (int k = 0; k < kernel.count; ++k) {
-      for (int c = 0; c < 3; ++c) pixels[k][c] = row[3 * static_cast<size_t>(kernel.index[k]) + c];
+    for (int k = 0; k < run.count; ++k) {
+      for (int c = 0; c < 3; ++c) pixels[k][c] = row[3 * static_cast<size_t>(run.index[k]) + c];
     }
     __m256i p01[3], p23[3];
     for (int c = 0; c < 3; ++c) {
@@ -463,28 +462,71 @@ void SmoothSample(const PictureView& picture, const KernelTaps& column, const Ke
   }
 }
 
+namespace {
+
+// Whether the na columns of a appear in b in order (b ascending); slot[k] is where a[k] is.
+bool InOrderWithin(const int* a, int na, const int* b, int nb, int slot[4]) {
+  int j = 0;
+  for (int k = 0; k < na; ++k) {
+    while (j < nb && b[j] != a[k]) ++j;
+    if (j == nb) return false;
+    slot[k] = j++;
+  }
+  return true;
+}
+
+}  // namespace
+
 SeparableSampler::SeparableSampler(const PictureView& picture, std::vector<KernelTaps> columns)
     : picture_(picture), columns_(std::move(columns)) {
   const size_t n = columns_.size();
   padded_ = (n + 8 + 15) / 16 * 16;
   pairs_.assign(2 * padded_, 0);
+  int slot[4] = {0, 1, 2, 3};
   for (size_t i = 0; i < n; ++i) {
     const KernelTaps& c = columns_[i];
-    const auto pair = [](int32_t a, int32_t b) {
-      return static_cast<int32_t>((static_cast<uint32_t>(a) & 0xFFFFu) | static_cast<uint32_t>(b) << 16);
-    };
-    pairs_[i] = pair(c.weight[0], c.weight[1]);
-    pairs_[padded_ + i] = pair(c.weight[2], c.weight[3]);
-    // Taps beyond the count read index 0 with weight 0, so comparing all four is exact enough
-    // (at worst a run is split).
-    const bool same = i > 0 && columns_[i - 1].count == c.count &&
-                      std::memcmp(columns_[i - 1].index, c.index, sizeof(c.index)) == 0;
-    if (same) {
-      ++runs_.back().length;
-    } else {
-      runs_.push_back(ColumnRun{static_cast<int>(i), 1});
+    // Mostly a column reads the pixels its left neighbour reads, in the same slots.
+    const bool asBefore = i > 0 && columns_[i - 1].count == c.count &&
+                          std::memcmp(columns_[i - 1].index, c.index, sizeof(c.index)) == 0;
+    if (asBefore || (!runs_.empty() && InOrderWithin(c.index, c.count, runs_.back().index, runs_.back().count, slot))) {
+      runs_.back().end = i + 1;
+      SetPairs(i, slot);
+      continue;
     }
+    if (!runs_.empty() && InOrderWithin(runs_.back().index, runs_.back().count, c.index, c.count, slot)) {
+      // The run's pixels are a part of this column's: the run reads this column's pixels, and its
+      // columns weigh them anew.
+      PixelRun& run = runs_.back();
+      run.count = c.count;
+      std::copy(c.index, c.index + 4, run.index);
+      run.end = i + 1;
+      for (size_t j = run.first; j <= i; ++j) {
+        InOrderWithin(columns_[j].index, columns_[j].count, run.index, run.count, slot);
+        SetPairs(j, slot);
+      }
+      continue;
+    }
+    PixelRun run{i, i + 1, c.count, {}};
+    std::copy(c.index, c.index + 4, run.index);
+    runs_.push_back(run);
+    for (int k = 0; k < 4; ++k) slot[k] = k;
+    SetPairs(i, slot);
   }
+}
+
+void SeparableSampler::SetPairs(size_t column, const int slot[4]) {
+  const KernelTaps& c = columns_[column];
+  // Mostly the taps are the run's pixels themselves (unused taps weigh 0).
+  int32_t weights[4] = {c.weight[0], c.weight[1], c.weight[2], c.weight[3]};
+  if (slot[c.count > 0 ? c.count - 1 : 0] != (c.count > 0 ? c.count - 1 : 0)) {
+    std::fill_n(weights, 4, 0);
+    for (int k = 0; k < c.count; ++k) weights[slot[k]] = c.weight[k];
+  }
+  const auto pair = [](int32_t a, int32_t b) {
+    return static_cast<int32_t>((static_cast<uint32_t>(a) & 0xFFFFu) | static_cast<uint32_t>(b) << 16);
+  };
+  pairs_[column] = pair(weights[0], weights[1]);
+  pairs_[padded_ + column] = pair(weights[2], weights[3]);
 }
 
 const int16_t* SeparableSampler::Filtered(int storedRow) {
@@ -505,7 +547,7 @@ const int16_t* SeparableSampler::Filtered(int storedRow) {
   int16_t* out = slot.values.get();
 #ifdef SKNENG_PIXEL_ROWS_AVX2
   if (HasAvx2()) {
-    FilterRowAvx2(row, runs_.data(), runs_.size(), columns_.data(), pairs_.data(), padded_, out);
+    FilterRowAvx2(row, runs_.data(), runs_.size(), pairs_.data(), padded_, out);
     return out;
   }
 #endif

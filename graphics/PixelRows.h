@@ -145,6 +145,14 @@ std::vector<KernelTaps> KernelsAt(const float* positions, size_t count, int exte
 // up, limited to 0 .. 255. The plain form, one pixel at a time.
 void SmoothSample(const PictureView& picture, const KernelTaps& column, const KernelTaps& row, uint8_t bgr[3]);
 
+// Neighbouring columns first .. end - 1 whose kernels all read some of the count picture columns
+// of index (ascending).
+struct PixelRun {
+  size_t first = 0, end = 0;
+  int count = 0;
+  int index[4] = {0, 0, 0, 0};
+};
+
 // The same colours for a row of destination pixels at once: the horizontally filtered picture
 // rows are computed once and kept while the next destination rows need them, and neighbouring
 // columns reading the same pixels (enlargements) are filtered eight at a time.
@@ -169,10 +177,11 @@ class SeparableSampler {
   // Columns rounded up so that whole vectors read and write within the rows (at least eight
   // beyond the last column).
   size_t padded_ = 0;
-  // The column kernels' weights as 16-bit pairs: taps 0 and 1 of column i at i, taps 2 and 3 at
-  // padded_ + i (0 beyond the columns), and the runs of neighbouring columns with the same pixels.
+  // Column weights to the pixels of its run as 16-bit pairs: those of the run's pixels 0 and 1
+  // at i, of 2 and 3 at padded_ + i (0 beyond the columns).
+  void SetPairs(size_t column, const int slot[4]);
   std::vector<int32_t> pairs_;
-  std::vector<ColumnRun> runs_;
+  std::vector<PixelRun> runs_;
   struct FilteredRow {
     int row = -1;
     // Per channel, the filtered values f split as f = 256 x high + low (low in 0 .. 255): the
