@@ -56,28 +56,39 @@ inline int Nearest(float position, int base, int last) {
 // The widest destination part interpolated by rows (a few screens).
 constexpr size_t kMaxSampledColumns = 8192;
 
+// What a drawing computes from its columns alone: kept for the next part of the same picture
+// drawn with the same columns (the parts of a nine-grid's column), which computes it alike.
+struct ColumnWalk {
+  bool valid = false;
+  int left = 0, right = 0, colBase = 0, colLast = 0;
+  float colStart = 0.0f, fx = 0.0f;
+  bool oneToOne = false;
+  std::vector<int> cols;
+  std::vector<float> colPos;
+  std::vector<pixel_rows::ColumnRun> runs;  // runs of equal nearest columns, for true-colour rows
+  // The row-wise sampler of the smoothed colours (kernels of one method), when a part needed it.
+  std::optional<pixel_rows::SeparableSampler> sampler;
+  int samplerMethod = -1;
+  // The alphas of the nearest pixels of one stored row (-1: the opaque path's 255s).
+  std::vector<BYTE> alphas;
+  int alphasRow = -2;
+
+  bool Same(const Walk& w, bool one) const {
+    return valid && left == w.left && right == w.right && colBase == w.colBase && colLast == w.colLast &&
+           colStart == w.colStart && fx == w.fx && oneToOne == one;
+  }
+};
+
 class Pipeline {
  public:
-  Pipeline(const CxImage& image, const Target& target, const Walk& walk, bool smooth)
-      : image_(image), target_(target), walk_(walk), smooth_(smooth) {}
+  Pipeline(const CxImage& image, const Target& target, const Walk& walk, bool smooth, ColumnWalk& columns)
+      : image_(image), target_(target), walk_(walk), smooth_(smooth), columns_(columns), cols_(columns.cols),
+        colPos_(columns.colPos), runs_(columns.runs), alphas_(columns.alphas), alphasRow_(columns.alphasRow) {}
 
   void Run(bool opaque, bool oneToOne) {
-    const int dw = walk_.right - walk_.left;
-    cols_.resize(static_cast<size_t>(dw));
-    colPos_.resize(static_cast<size_t>(dw));
-    float pos = walk_.colStart;
-    for (int i = 0; i < dw; ++i) {
-      colPos_[i] = pos;
-      cols_[i] = oneToOne ? std::min(walk_.colBase + static_cast<int>(walk_.colStart) + i, walk_.colLast)
-                          : Nearest(pos, walk_.colBase, walk_.colLast);
-      pos += walk_.fx;
-    }
+    if (!columns_.Same(walk_, oneToOne)) WalkColumns(oneToOne);
     if (oneToOne) smooth_ = false;
-    if (image_.GetBpp() > 8) {
-      runs_.resize(static_cast<size_t>(dw));
-      runs_.resize(static_cast<size_t>(pixel_rows::ColumnRuns(cols_.data(), dw, runs_.data())));
-    }
-    std::optional<pixel_rows::SeparableSampler> sampler = SmoothedSampler();
+    pixel_rows::SeparableSampler* sampler = SmoothedSampler();
     float rowPos = walk_.rowStart;
     const int dh = walk_.bottom - walk_.top;
     for (int k = 0; k < dh; ++k) {
@@ -127,21 +138,47 @@ class Pipeline {
 
   int Taps() const { return walk_.method == kInterpolationBicubic ? 4 : 2; }
 
+  // The destination columns' positions in the picture, their nearest columns and the runs of
+  // equal ones.
+  void WalkColumns(bool oneToOne) {
+    ColumnWalk& c = columns_;
+    c = ColumnWalk{};
+    c.valid = true;
+    c.left = walk_.left, c.right = walk_.right, c.colBase = walk_.colBase, c.colLast = walk_.colLast;
+    c.colStart = walk_.colStart, c.fx = walk_.fx, c.oneToOne = oneToOne;
+    const int dw = walk_.right - walk_.left;
+    cols_.resize(static_cast<size_t>(dw));
+    colPos_.resize(static_cast<size_t>(dw));
+    float pos = walk_.colStart;
+    for (int i = 0; i < dw; ++i) {
+      colPos_[i] = pos;
+      cols_[i] = oneToOne ? std::min(walk_.colBase + static_cast<int>(walk_.colStart) + i, walk_.colLast)
+                          : Nearest(pos, walk_.colBase, walk_.colLast);
+      pos += walk_.fx;
+    }
+    if (image_.GetBpp() > 8) {
+      runs_.resize(static_cast<size_t>(dw));
+      runs_.resize(static_cast<size_t>(pixel_rows::ColumnRuns(cols_.data(), dw, runs_.data())));
+    }
+  }
+
   // True-colour pictures sampled at points (not reduced in both directions) are interpolated by
-  // rows: the column kernels once for the drawing, each picture row filtered once.
-  std::optional<pixel_rows::SeparableSampler> SmoothedSampler() {
+  // rows: the column kernels once for the columns, each picture row filtered once.
+  pixel_rows::SeparableSampler* SmoothedSampler() {
     smoothPixels_.clear();
-    if (!smooth_ || image_.GetBpp() <= 8 || (walk_.fx > 1.0f && walk_.fy > 1.0f)) return std::nullopt;
+    if (!smooth_ || image_.GetBpp() <= 8 || (walk_.fx > 1.0f && walk_.fy > 1.0f)) return nullptr;
     // The sampler keeps about 150 bytes per column; wider parts are sampled pixel by pixel.
-    if (colPos_.size() > kMaxSampledColumns) return std::nullopt;
+    if (colPos_.size() > kMaxSampledColumns) return nullptr;
+    smoothPixels_.resize(colPos_.size());
+    if (columns_.sampler && columns_.samplerMethod == walk_.method) return &*columns_.sampler;
     const pixel_rows::PictureView picture = Picture();
     std::vector<float> positions(colPos_.size());
     for (size_t i = 0; i < positions.size(); ++i) {
       positions[i] = static_cast<float>(walk_.colBase) + colPos_[i] + 0.5f * walk_.fx - 0.5f;
     }
-    smoothPixels_.resize(positions.size());
-    return std::optional<pixel_rows::SeparableSampler>(
-        std::in_place, picture, pixel_rows::KernelsAt(positions.data(), positions.size(), picture.width, Taps()));
+    columns_.sampler.emplace(picture, pixel_rows::KernelsAt(positions.data(), positions.size(), picture.width, Taps()));
+    columns_.samplerMethod = walk_.method;
+    return &*columns_.sampler;
   }
 
   void OpaqueRow(BYTE* out, int stored, float rowPos) const {
@@ -278,14 +315,15 @@ class Pipeline {
   const Target& target_;
   const Walk& walk_;
   bool smooth_;
-  std::vector<int> cols_;
-  std::vector<float> colPos_;
-  std::vector<pixel_rows::ColumnRun> runs_;  // runs of equal nearest columns, for true-colour rows
+  ColumnWalk& columns_;
+  std::vector<int>& cols_;
+  std::vector<float>& colPos_;
+  std::vector<pixel_rows::ColumnRun>& runs_;
+  std::vector<BYTE>& alphas_;
+  int& alphasRow_;
   // The smoothed colours of the row being drawn, when sampled by rows, one value per column:
   // blue | green << 8 | red << 16 | alpha << 24, with the alphas of alphas_.
   std::vector<uint32_t> smoothPixels_;
-  std::vector<BYTE> alphas_;
-  int alphasRow_ = -2;  // the stored row alphas_ holds (-1: the opaque path's 255s)
 };
 
 bool UsesOpaquePath(const CxImage& image, bool noKey) {
@@ -298,6 +336,37 @@ int ClampTo(int64_t v, int hi) { return static_cast<int>(std::clamp<int64_t>(v, 
 bool InsideRect(const RECT& r, int width, int height) {
   return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height && r.right > r.left && r.bottom > r.top;
 }
+
+BOOL DrawPart(const CxImage& image, const RECT& source, HDC dc, HBITMAP dib, const RECT& destination, BOOL smooth,
+              BOOL noKey, ColumnWalk& columns) {
+  if (!image.HasPixels() || !image.IsEnabled() || dc == nullptr) return FALSE;
+  if (destination.right <= destination.left || destination.bottom <= destination.top) return FALSE;
+  const int imageWidth = static_cast<int>(image.GetWidth());
+  const int imageHeight = static_cast<int>(image.GetHeight());
+  if (!InsideRect(source, imageWidth, imageHeight)) return FALSE;
+  Target target;
+  if (!DescribeTarget(dib, &target)) return FALSE;
+  RECT d, s;
+  ClipScaledRects(source, destination, SIZE{target.width, target.height}, SIZE{imageWidth, imageHeight}, &d, &s);
+  if (!InsideRect(d, target.width, target.height) || !InsideRect(s, imageWidth, imageHeight)) return FALSE;
+  const int sw = s.right - s.left, sh = s.bottom - s.top;
+  const int dw = d.right - d.left, dh = d.bottom - d.top;
+  Walk w{};
+  w.left = d.left, w.top = d.top, w.right = d.right, w.bottom = d.bottom;
+  w.fx = static_cast<float>(sw) / static_cast<float>(dw);
+  w.fy = static_cast<float>(sh) / static_cast<float>(dh);
+  w.colStart = 0.0f;
+  w.colBase = s.left;
+  w.colLast = s.right - 1;
+  w.rowStart = static_cast<float>(sh) - static_cast<float>(dh) * w.fy;
+  w.rowBase = imageHeight - s.bottom;
+  w.rowLast = imageHeight - 1 - s.top;
+  w.method = kInterpolationBicubic;
+  const bool opaque = UsesOpaquePath(image, noKey != FALSE);
+  Pipeline(image, target, w, smooth != FALSE, columns).Run(opaque, !opaque && sw == dw && sh == dh);
+  return TRUE;
+}
+
 
 }  // namespace
 
@@ -328,40 +397,28 @@ BOOL CxImageEx::DrawEx32(HDC dc, HBITMAP dib, int x, int y, int cx, int cy, BOOL
   w.rowLast = imageHeight - 1;
   w.method = kInterpolationBilinear;
   const bool oneToOne = cx == imageWidth && cy == imageHeight;
-  Pipeline(*this, target, w, smooth != FALSE).Run(opaque, !opaque && oneToOne);
+  ColumnWalk columns;
+  Pipeline(*this, target, w, smooth != FALSE, columns).Run(opaque, !opaque && oneToOne);
   if (saved != 0) RestoreDC(dc, saved);
   return TRUE;
 }
 
 BOOL CxImageEx::DrawPartEx32(const RECT& source, HDC dc, HBITMAP dib, const RECT& destination, BOOL smooth,
                              BOOL noKey) {
-  if (!HasPixels() || !IsEnabled() || dc == nullptr) return FALSE;
-  if (destination.right <= destination.left || destination.bottom <= destination.top) return FALSE;
-  const int imageWidth = static_cast<int>(GetWidth());
-  const int imageHeight = static_cast<int>(GetHeight());
-  if (!InsideRect(source, imageWidth, imageHeight)) return FALSE;
-  Target target;
-  if (!DescribeTarget(dib, &target)) return FALSE;
-  RECT d, s;
-  ClipScaledRects(source, destination, SIZE{target.width, target.height}, SIZE{imageWidth, imageHeight}, &d, &s);
-  if (!InsideRect(d, target.width, target.height) || !InsideRect(s, imageWidth, imageHeight)) return FALSE;
-  const int sw = s.right - s.left, sh = s.bottom - s.top;
-  const int dw = d.right - d.left, dh = d.bottom - d.top;
-  Walk w{};
-  w.left = d.left, w.top = d.top, w.right = d.right, w.bottom = d.bottom;
-  w.fx = static_cast<float>(sw) / static_cast<float>(dw);
-  w.fy = static_cast<float>(sh) / static_cast<float>(dh);
-  w.colStart = 0.0f;
-  w.colBase = s.left;
-  w.colLast = s.right - 1;
-  w.rowStart = static_cast<float>(sh) - static_cast<float>(dh) * w.fy;
-  w.rowBase = imageHeight - s.bottom;
-  w.rowLast = imageHeight - 1 - s.top;
-  w.method = kInterpolationBicubic;
-  const bool opaque = UsesOpaquePath(*this, noKey != FALSE);
-  Pipeline(*this, target, w, smooth != FALSE).Run(opaque, !opaque && sw == dw && sh == dh);
-  return TRUE;
+  ColumnWalk columns;
+  return DrawPart(*this, source, dc, dib, destination, smooth, noKey, columns);
 }
+
+BOOL CxImageEx::DrawPartsEx32(const RECT* sources, const RECT* destinations, int count, HDC dc, HBITMAP dib,
+                              BOOL smooth, BOOL noKey) {
+  ColumnWalk columns;
+  BOOL drawn = FALSE;
+  for (int i = 0; i < count; ++i) {
+    if (DrawPart(*this, sources[i], dc, dib, destinations[i], smooth, noKey, columns)) drawn = TRUE;
+  }
+  return drawn;
+}
+
 
 BOOL CxImageEx::CopyPartEx32(const RECT& rect, CxImageEx* destination, CxImageEx* source) {
   if (destination == nullptr || source == nullptr || destination == source) return FALSE;

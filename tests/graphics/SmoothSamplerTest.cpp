@@ -37,12 +37,14 @@ std::vector<uint8_t> PictureBits(std::mt19937& random, int width, int height, si
 }
 
 // Positions of count columns over extent pixels: enlarged or reduced at the centres of the
-// destination pixels, at whole pixels, or shifted beyond the edges.
+// destination pixels, at whole pixels, jumping between a whole pixel and the half after it
+// (kernels of one pixel next to kernels of four around it), or shifted beyond the edges.
 float PositionAt(int kind, int i, int count, int extent) {
   const float step = static_cast<float>(extent) / static_cast<float>(count);
   switch (kind) {
     case 0: return (static_cast<float>(i) + 0.5f) * step - 0.5f;
     case 1: return static_cast<float>(i % extent);
+    case 4: return static_cast<float>((i / 2) * 3 % extent) + (i % 2 == 1 ? 0.5f : 0.0f);
     default: return (static_cast<float>(i) + 0.5f) * step - 2.25f + 0.37f * static_cast<float>(kind);
   }
 }
@@ -61,7 +63,7 @@ TEST(SmoothSampler, RowsWithAlphasMatchOnePixelAtATime) {
         const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
         const std::vector<uint8_t> bits = PictureBits(random, width, height, rowBytes, round % 3 == 0);
         const pixel_rows::PictureView picture{bits.data(), rowBytes, width, height};
-        const int columnKind = round % 4;
+        const int columnKind = round % 5;
         std::vector<pixel_rows::KernelTaps> kernels(static_cast<size_t>(columns));
         for (int i = 0; i < columns; ++i) kernels[i] = pixel_rows::KernelAt(PositionAt(columnKind, i, columns, width), width, taps);
         // Alphas in runs of 0 and 255, some between; or none.
@@ -215,6 +217,57 @@ TEST(SmoothSampler, DrawingByRowsMatchesDrawingPixelByPixel) {
       for (int x = 0; x < 8192; ++x) {
         ASSERT_EQ(At(&narrow, x, y), At(&wide, x, y)) << x << "," << y << " picture " << c.width << "x" << c.height
                                                       << " rows " << c.drawnHeight;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Parts drawn together share what parts with the same columns compute; drawn one by one or
+// together they must leave the same canvas, whatever the parts' columns, rows and order.
+TEST(SmoothSampler, PartsDrawnTogetherMatchPartsDrawnOneByOne) {
+  struct Part {
+    RECT source, destination;
+  };
+  const std::vector<std::vector<Part>> cases = {
+      // A nine-grid's middle column: the same columns, rows at their own height and stretched.
+      {{{8, 0, 28, 8}, {8, 0, 112, 8}}, {{8, 8, 28, 18}, {8, 8, 112, 50}}, {{8, 18, 28, 26}, {8, 50, 112, 58}}},
+      // Columns that differ from part to part, overlapping destinations, a part at its own size.
+      {{{0, 0, 36, 26}, {3, 2, 90, 40}}, {{0, 0, 36, 26}, {0, 0, 36, 26}}, {{5, 3, 9, 20}, {3, 2, 90, 40}},
+       {{5, 3, 9, 20}, {3, 20, 90, 57}}, {{0, 0, 36, 26}, {-20, -5, 60, 70}}},
+      // The same source columns into different destination columns, and reduced.
+      {{{2, 2, 30, 20}, {0, 0, 100, 30}}, {{2, 2, 30, 20}, {10, 30, 110, 58}}, {{2, 2, 30, 20}, {0, 0, 14, 9}}},
+      // Columns differing in one edge only: the destination's left, then the source's left.
+      {{{2, 2, 30, 20}, {0, 0, 100, 30}}, {{2, 2, 30, 20}, {10, 30, 100, 58}}, {{4, 2, 30, 20}, {10, 0, 100, 30}}},
+  };
+  std::mt19937 random(1400);
+  for (const bool alpha : {true, false}) {
+    for (const BOOL smooth : {TRUE, FALSE}) {
+      const auto image = RandomImage(random, 36, 26, alpha, !alpha);
+      for (const auto& parts : cases) {
+        CMemDIBSprite apart, together;
+        ASSERT_TRUE(apart.CreateCanvas(120, 60));
+        ASSERT_TRUE(together.CreateCanvas(120, 60));
+        FillRandom(&apart, random);
+        for (int y = 0; y < 60; ++y) {
+          for (int x = 0; x < 120; ++x) Put(&together, x, y, At(&apart, x, y));
+        }
+        std::vector<RECT> sources, destinations;
+        for (const Part& p : parts) {
+          image->DrawPartEx32(p.source, apart.GetCanvasDC(), apart.GetCanvasBitmap(), p.destination, smooth, FALSE);
+          sources.push_back(p.source);
+          destinations.push_back(p.destination);
+        }
+        ASSERT_TRUE(image->DrawPartsEx32(sources.data(), destinations.data(), static_cast<int>(parts.size()),
+                                         together.GetCanvasDC(), together.GetCanvasBitmap(), smooth, FALSE));
+        for (int y = 0; y < 60; ++y) {
+          for (int x = 0; x < 120; ++x) {
+            ASSERT_EQ(At(&apart, x, y), At(&together, x, y)) << x << "," << y << " alpha " << alpha << " smooth " << smooth;
+          }
+        }
       }
     }
   }
