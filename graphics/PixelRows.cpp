@@ -556,9 +556,13 @@ const int16_t* SeparableSampler::Filtered(int storedRow) {
 }
 
 std::array<const int16_t*, 4> SeparableSampler::FilteredRows(const KernelTaps& row) {
+  // Neighbouring destination rows mostly read the same picture rows.
+  if (row.count == lastRows_.count && std::memcmp(row.index, lastRows_.index, sizeof(row.index)) == 0) return lastFiltered_;
   // A kernel has at most four rows and the slots hold eight, so all four stay while combined.
   std::array<const int16_t*, 4> rows{};
   for (int k = 0; k < row.count; ++k) rows[k] = Filtered(row.index[k]);
+  lastRows_ = row;
+  lastFiltered_ = rows;
   return rows;
 }
 

@@ -189,6 +189,9 @@ class SeparableSampler {
     std::unique_ptr<int16_t[]> values;
   };
   std::array<FilteredRow, 8> filtered_;
+  // The rows of the last kernel combined (count -1: none yet); valid until the next filtering.
+  KernelTaps lastRows_{{}, {}, -1};
+  std::array<const int16_t*, 4> lastFiltered_{};
   int nextSlot_ = 0;
 };
 

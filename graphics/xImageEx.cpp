@@ -89,15 +89,16 @@ class Pipeline {
     if (!columns_.Same(walk_, oneToOne)) WalkColumns(oneToOne);
     if (oneToOne) smooth_ = false;
     pixel_rows::SeparableSampler* sampler = SmoothedSampler();
-    float rowPos = walk_.rowStart;
     const int dh = walk_.bottom - walk_.top;
+    std::vector<pixel_rows::KernelTaps> rowKernels;
+    if (sampler) rowKernels = RowKernels(dh);
+    float rowPos = walk_.rowStart;
     for (int k = 0; k < dh; ++k) {
       const int stored = oneToOne ? std::min(walk_.rowBase + static_cast<int>(walk_.rowStart) + k, walk_.rowLast)
                                   : Nearest(rowPos, walk_.rowBase, walk_.rowLast);
       if (sampler) {
-        const float y = static_cast<float>(walk_.rowBase) + rowPos + 0.5f * walk_.fy - 0.5f;
-        sampler->SampleRowPixels(pixel_rows::KernelAt(y, static_cast<int>(image_.GetHeight()), Taps()),
-                                 smoothPixels_.data(), SmoothedAlphas(opaque, stored));
+        sampler->SampleRowPixels(rowKernels[static_cast<size_t>(k)], smoothPixels_.data(),
+                                 SmoothedAlphas(opaque, stored));
       }
       BYTE* out = target_.Row(walk_.bottom - 1 - k) + 4 * static_cast<size_t>(walk_.left);
       if (opaque) {
@@ -137,6 +138,17 @@ class Pipeline {
   }
 
   int Taps() const { return walk_.method == kInterpolationBicubic ? 4 : 2; }
+
+  // The row kernels of the dh destination rows, at the rows' centres as Smoothed samples them.
+  std::vector<pixel_rows::KernelTaps> RowKernels(int dh) const {
+    std::vector<float> positions(static_cast<size_t>(dh));
+    float rowPos = walk_.rowStart;
+    for (float& y : positions) {
+      y = static_cast<float>(walk_.rowBase) + rowPos + 0.5f * walk_.fy - 0.5f;
+      rowPos += walk_.fy;
+    }
+    return pixel_rows::KernelsAt(positions.data(), positions.size(), static_cast<int>(image_.GetHeight()), Taps());
+  }
 
   // The destination columns' positions in the picture, their nearest columns and the runs of
   // equal ones.
