@@ -249,20 +249,33 @@ inline void FilterColumn(const uint8_t* row, const KernelTaps& kernel, size_t pa
 // eight columns at a time: the run's pixel pairs broadcast, each column's weight pairs loaded
 // (a vector costs about what one column does alone). The last eight may reach into the next run's columns, which that run writes again
 // afterwards (runs go in column order), or into the padding.
-__attribute__((target("avx2"))) void FilterRowAvx2(const uint8_t* row, const PixelRun* runs, size_t runCount,
-                                                   const int32_t* pairs, size_t padded, int16_t* out) {
+__attribute__((target("avx2"))) void FilterRowAvx2(const uint8_t* row, size_t rowBytes, const PixelRun* runs,
+                                                   size_t runCount, const int32_t* pairs, size_t padded, int16_t* out) {
   const __m256i lowMask = _mm256_set1_epi32((1 << kFilteredBits) - 1);
   for (size_t r = 0; r < runCount; ++r) {
     const PixelRun& run = runs[r];
     const size_t first = run.first, end = run.end;
-    int32_t pixels[4][3] = {};
-    for (int k = 0; k < run.count; ++k) {
-      for (int c = 0; c < 3; ++c) pixels[k][c] = row[3 * static_cast<size_t>(run.index[k]) + c];
-    }
     __m256i p01[3], p23[3];
-    for (int c = 0; c < 3; ++c) {
-      p01[c] = WeightPair(pixels[0][c], pixels[1][c]);
-      p23[c] = WeightPair(pixels[2][c], pixels[3][c]);
+    const size_t at = 3 * static_cast<size_t>(run.index[0]);
+    if (run.count == 4 && run.index[3] - run.index[0] == 3 && at + 16 <= rowBytes) {
+      // Four neighbouring pixels in one load (within the row's stride), spread into the pairs.
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+      for (int c = 0; c < 3; ++c) {
+        const __m128i first = _mm_setr_epi8(char(c), -1, char(3 + c), -1, char(c), -1, char(3 + c), -1, char(c), -1,
+                                            char(3 + c), -1, char(c), -1, char(3 + c), -1);
+        const __m128i second = _mm_add_epi8(first, _mm_setr_epi8(6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0));
+        p01[c] = _mm256_broadcastsi128_si256(_mm_shuffle_epi8(bytes, first));
+        p23[c] = _mm256_broadcastsi128_si256(_mm_shuffle_epi8(bytes, second));
+      }
+    } else {
+      int32_t pixels[4][3] = {};
+      for (int k = 0; k < run.count; ++k) {
+        for (int c = 0; c < 3; ++c) pixels[k][c] = row[3 * static_cast<size_t>(run.index[k]) + c];
+      }
+      for (int c = 0; c < 3; ++c) {
+        p01[c] = WeightPair(pixels[0][c], pixels[1][c]);
+        p23[c] = WeightPair(pixels[2][c], pixels[3][c]);
+      }
     }
     for (size_t i = first; i < end; i += 8) {
       const __m256i w01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + i));
@@ -547,7 +560,7 @@ const int16_t* SeparableSampler::Filtered(int storedRow) {
   int16_t* out = slot.values.get();
 #ifdef SKNENG_PIXEL_ROWS_AVX2
   if (HasAvx2()) {
-    FilterRowAvx2(row, runs_.data(), runs_.size(), pairs_.data(), padded_, out);
+    FilterRowAvx2(row, picture_.rowBytes, runs_.data(), runs_.size(), pairs_.data(), padded_, out);
     return out;
   }
 #endif
