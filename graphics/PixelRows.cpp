@@ -96,23 +96,26 @@ inline uint8_t Combine(const KernelTaps& row, const int32_t* const* filtered, si
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
 #endif
 
-// ---- Filtered rows kept split: f = 256 x high + low, low in 0 .. 255 ----
-// Both halves fit 16 bits (f lies within -2^14 .. 2^17), so that the vertical combination takes
-// 16-bit products: sum w f = 256 x (sum w high) + sum w low, both sums well within 32 bits.
+// ---- Filtered rows kept as 16-bit pairs: f = 4 x high + low, low in 0 .. 3 ----
+// Each column's pair (high, low) fills one 32-bit lane, and a row's weight w is taken as the pair
+// (4 w, w): one 16-bit multiply-add gives w x f exactly. Both halves and 4 w fit 16 bits (f lies
+// within -2^14 .. 2^17, weights within -2^9 .. 2^12 + 4); sums stay well within 32 bits.
+constexpr int kPairShift = 2;
 
-inline void StoreSplit(int16_t* high, size_t padded, size_t at, int32_t f) {
-  high[at] = static_cast<int16_t>(f >> kFilteredBits);
-  high[padded + at] = static_cast<int16_t>(f & ((1 << kFilteredBits) - 1));
+// A channel's row holds the pair of column at at 2 x at.
+inline void StorePair(int16_t* channel, size_t at, int32_t f) {
+  channel[2 * at] = static_cast<int16_t>(f >> kPairShift);
+  channel[2 * at + 1] = static_cast<int16_t>(f & ((1 << kPairShift) - 1));
 }
 
-inline int32_t Joined(const int16_t* high, size_t padded, size_t at) {
-  return high[at] * (1 << kFilteredBits) + high[padded + at];
+inline int32_t Joined(const int16_t* channel, size_t at) {
+  return channel[2 * at] * (1 << kPairShift) + channel[2 * at + 1];
 }
 
-// Combine over split rows: rows[k] points at one channel's highs of filtered row k.
-inline uint8_t CombineSplit(const KernelTaps& row, const int16_t* const* rows, size_t padded, size_t at) {
+// Combine over paired rows: rows[k] points at one channel of filtered row k.
+inline uint8_t CombinePaired(const KernelTaps& row, const int16_t* const* rows, size_t at) {
   int32_t sum = 1 << (kCombineShift - 1);
-  for (int k = 0; k < row.count; ++k) sum += row.weight[k] * Joined(rows[k], padded, at);
+  for (int k = 0; k < row.count; ++k) sum += row.weight[k] * Joined(rows[k], at);
   return static_cast<uint8_t>(std::clamp(sum >> kCombineShift, 0, 255));
 }
 
@@ -130,7 +133,7 @@ void CombinePixelsPlain(const KernelTaps& row, const int16_t* const* filtered, s
   for (int c = 0; c < 3; ++c) channels[c] = ChannelRows(row, filtered, padded, c);
   for (size_t at = from; at < count; ++at) {
     uint32_t pixel = alphas != nullptr ? static_cast<uint32_t>(alphas[at]) << 24 : 0u;
-    for (int c = 0; c < 3; ++c) pixel |= static_cast<uint32_t>(CombineSplit(row, channels[c].data(), padded, at)) << (8 * c);
+    for (int c = 0; c < 3; ++c) pixel |= static_cast<uint32_t>(CombinePaired(row, channels[c].data(), at)) << (8 * c);
     out[at] = pixel;
   }
 }
@@ -141,42 +144,37 @@ __attribute__((target("avx2"), always_inline)) inline __m256i WeightPair(int32_t
   return _mm256_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(a) & 0xFFFFu) | static_cast<uint32_t>(b) << 16));
 }
 
-// sum w_k x v_k over four rows of sixteen 16-bit values at offset at, as the sums of columns
-// 0-3 and 8-11 (lo) and 4-7 and 12-15 (hi).
-__attribute__((target("avx2"), always_inline)) inline void FourRowSums(const int16_t* const* rows, size_t at,
-                                                                       __m256i w01, __m256i w23, __m256i* lo,
-                                                                       __m256i* hi) {
-  const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[0] + at));
-  const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[1] + at));
-  const __m256i r2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2] + at));
-  const __m256i r3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[3] + at));
-  *lo = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(r0, r1), w01),
-                         _mm256_madd_epi16(_mm256_unpacklo_epi16(r2, r3), w23));
-  *hi = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(r0, r1), w01),
-                         _mm256_madd_epi16(_mm256_unpackhi_epi16(r2, r3), w23));
+// sum w_k x f_k + half over four rows at eight columns (the pairs of columns at .. at + 7),
+// shifted down to the colour (not yet limited).
+__attribute__((target("avx2"), always_inline)) inline __m256i Tap(const int16_t* row, size_t at, __m256i weight) {
+  return _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * at)), weight);
 }
 
-// One channel of sixteen columns combined, as 16-bit values in column order (not yet limited):
-// the highs at offset at, the lows padded further.
-__attribute__((target("avx2"), always_inline)) inline __m256i CombineSixteen(const int16_t* const* rows, size_t at,
-                                                                             size_t padded, __m256i w01, __m256i w23) {
-  __m256i highLo, highHi, lowLo, lowHi;
-  FourRowSums(rows, at, w01, w23, &highLo, &highHi);
-  FourRowSums(rows, at + padded, w01, w23, &lowLo, &lowHi);
+__attribute__((target("avx2"), always_inline)) inline __m256i CombineEight(const int16_t* const* rows, size_t at,
+                                                                           const __m256i (&weights)[4]) {
+  const __m256i near = _mm256_add_epi32(Tap(rows[0], at, weights[0]), Tap(rows[1], at, weights[1]));
+  const __m256i far = _mm256_add_epi32(Tap(rows[2], at, weights[2]), Tap(rows[3], at, weights[3]));
   const __m256i half = _mm256_set1_epi32(1 << (kCombineShift - 1));
-  const __m256i sumLo = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(highLo, kFilteredBits), lowLo), half);
-  const __m256i sumHi = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(highHi, kFilteredBits), lowHi), half);
-  // The unpacks took columns 0-3 | 8-11 and 4-7 | 12-15; the pack puts them back in order.
-  return _mm256_packs_epi32(_mm256_srai_epi32(sumLo, kCombineShift), _mm256_srai_epi32(sumHi, kCombineShift));
+  return _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(near, far), half), kCombineShift);
 }
 
-// One channel of sixteen columns of a single row of weight 1: (f + 128) >> 8 = high + (low >= 128).
-__attribute__((target("avx2"), always_inline)) inline __m256i CopySixteen(const int16_t* row, size_t at,
-                                                                          size_t padded) {
-  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at));
-  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at + padded));
-  const __m256i half = _mm256_set1_epi16(1 << (kFilteredBits - 1));
-  return _mm256_add_epi16(high, _mm256_srli_epi16(_mm256_add_epi16(low, half), kFilteredBits));
+// One channel of sixteen columns combined, as 16-bit values in column order (not yet limited).
+__attribute__((target("avx2"), always_inline)) inline __m256i CombineSixteen(const int16_t* const* rows, size_t at,
+                                                                             const __m256i (&weights)[4]) {
+  const __m256i packed = _mm256_packs_epi32(CombineEight(rows, at, weights), CombineEight(rows, at + 8, weights));
+  return _mm256_permute4x64_epi64(packed, 0xD8);  // columns 0-3, 8-11 | 4-7, 12-15 -> in order
+}
+
+// One channel of sixteen columns of a single row of weight 1: (f + 128) >> 8.
+__attribute__((target("avx2"), always_inline)) inline __m256i CopySixteen(const int16_t* row, size_t at) {
+  const __m256i joining = WeightPair(1 << kPairShift, 1);
+  const __m256i half = _mm256_set1_epi32(1 << (kFilteredBits - 1));
+  __m256i v[2];
+  for (int h = 0; h < 2; ++h) {
+    const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * (at + 8 * h)));
+    v[h] = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs, joining), half), kFilteredBits);
+  }
+  return _mm256_permute4x64_epi64(_mm256_packs_epi32(v[0], v[1]), 0xD8);
 }
 
 // Sixteen pixels from the channels' 16-bit values (limited to 0 .. 255 by the unsigned
@@ -199,15 +197,14 @@ __attribute__((target("avx2"), always_inline)) inline void StoreSixteenPixels(__
 __attribute__((target("avx2"))) void CombinePixelsAvx2(const KernelTaps& row, const int16_t* const* filtered,
                                                         size_t padded, size_t count, const uint8_t* alphas,
                                                         uint32_t* out) {
-  int32_t weight[4] = {0, 0, 0, 0};
-  const int16_t* rows[4];
+  __m256i weights[4];
+  const int16_t* rows[3][4];
   for (int k = 0; k < 4; ++k) {
-    rows[k] = k < row.count ? filtered[k] : filtered[0];
-    if (k < row.count) weight[k] = row.weight[k];
+    const int32_t w = k < row.count ? row.weight[k] : 0;
+    weights[k] = WeightPair(w * (1 << kPairShift), w);
+    for (int c = 0; c < 3; ++c) rows[c][k] = (k < row.count ? filtered[k] : filtered[0]) + 2 * static_cast<size_t>(c) * padded;
   }
   const bool copy = row.count == 1 && row.weight[0] == 1 << kWeightBits;
-  const __m256i w01 = WeightPair(weight[0], weight[1]), w23 = WeightPair(weight[2], weight[3]);
-  const size_t green = 2 * padded, red = 4 * padded;
   alignas(32) uint32_t tail[16];
   alignas(16) uint8_t tailAlphas[16] = {};
   for (size_t at = 0; at < count; at += 16) {
@@ -220,13 +217,13 @@ __attribute__((target("avx2"))) void CombinePixelsAvx2(const KernelTaps& row, co
     }
     __m256i b, g, r;
     if (copy) {
-      b = CopySixteen(rows[0], at, padded);
-      g = CopySixteen(rows[0], green + at, padded);
-      r = CopySixteen(rows[0], red + at, padded);
+      b = CopySixteen(rows[0][0], at);
+      g = CopySixteen(rows[1][0], at);
+      r = CopySixteen(rows[2][0], at);
     } else {
-      b = CombineSixteen(rows, at, padded, w01, w23);
-      g = CombineSixteen(rows, green + at, padded, w01, w23);
-      r = CombineSixteen(rows, red + at, padded, w01, w23);
+      b = CombineSixteen(rows[0], at, weights);
+      g = CombineSixteen(rows[1], at, weights);
+      r = CombineSixteen(rows[2], at, weights);
     }
     StoreSixteenPixels(b, g, r, a, whole ? out + at : tail);
     if (!whole) std::memcpy(out + at, tail, (count - at) * sizeof(uint32_t));
@@ -240,7 +237,7 @@ inline void FilterColumn(const uint8_t* row, const KernelTaps& kernel, size_t pa
   for (int c = 0; c < 3; ++c) {
     int32_t sum = 0;
     for (int k = 0; k < kernel.count; ++k) sum += kernel.weight[k] * row[3 * static_cast<size_t>(kernel.index[k]) + c];
-    StoreSplit(out + 2 * static_cast<size_t>(c) * padded, padded, i, sum >> (kWeightBits - kFilteredBits));
+    StorePair(out + 2 * static_cast<size_t>(c) * padded, i, sum >> (kWeightBits - kFilteredBits));
   }
 }
 
@@ -251,7 +248,7 @@ inline void FilterColumn(const uint8_t* row, const KernelTaps& kernel, size_t pa
 // afterwards (runs go in column order), or into the padding.
 __attribute__((target("avx2"))) void FilterRowAvx2(const uint8_t* row, size_t rowBytes, const PixelRun* runs,
                                                    size_t runCount, const int32_t* pairs, size_t padded, int16_t* out) {
-  const __m256i lowMask = _mm256_set1_epi32((1 << kFilteredBits) - 1);
+  const __m256i lowMask = _mm256_set1_epi32((1 << kPairShift) - 1), highMask = _mm256_set1_epi32(0xFFFF);
   for (size_t r = 0; r < runCount; ++r) {
     const PixelRun& run = runs[r];
     const size_t first = run.first, end = run.end;
@@ -283,12 +280,10 @@ __attribute__((target("avx2"))) void FilterRowAvx2(const uint8_t* row, size_t ro
       for (int c = 0; c < 3; ++c) {
         const __m256i f = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(w01, p01[c]), _mm256_madd_epi16(w23, p23[c])),
                                             kWeightBits - kFilteredBits);
-        const __m256i halves = _mm256_packs_epi32(_mm256_srai_epi32(f, kFilteredBits), _mm256_and_si256(f, lowMask));
-        // high 0-3, low 0-3 | high 4-7, low 4-7 -> highs 0-7 | lows 0-7
-        const __m256i ordered = _mm256_permute4x64_epi64(halves, 0xD8);
-        int16_t* high = out + 2 * static_cast<size_t>(c) * padded;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(high + i), _mm256_castsi256_si128(ordered));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(high + padded + i), _mm256_extracti128_si256(ordered, 1));
+        // (f >> 2, f & 3) as one column's pair
+        const __m256i paired = _mm256_or_si256(_mm256_and_si256(_mm256_srai_epi32(f, kPairShift), highMask),
+                                               _mm256_slli_epi32(_mm256_and_si256(f, lowMask), 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * static_cast<size_t>(c) * padded + 2 * i), paired);
       }
     }
   }
@@ -552,8 +547,8 @@ const int16_t* SeparableSampler::Filtered(int storedRow) {
   if (slot.values == nullptr) {
     // Every column is written when a row is filtered; the padding is read by whole vectors only.
     slot.values.reset(new int16_t[padded_ * 6]);
-    for (size_t plane = 0; plane < 6; ++plane) {
-      std::fill_n(slot.values.get() + plane * padded_ + columns_.size(), padded_ - columns_.size(), int16_t{0});
+    for (size_t c = 0; c < 3; ++c) {
+      std::fill_n(slot.values.get() + 2 * (c * padded_ + columns_.size()), 2 * (padded_ - columns_.size()), int16_t{0});
     }
   }
   const uint8_t* row = picture_.bits + picture_.rowBytes * static_cast<size_t>(storedRow);
@@ -579,12 +574,20 @@ std::array<const int16_t*, 4> SeparableSampler::FilteredRows(const KernelTaps& r
   return rows;
 }
 
-void SeparableSampler::SampleRow(const KernelTaps& row, uint8_t* planes) {
-  const std::array<const int16_t*, 4> filtered = FilteredRows(row);
+void SeparableSampler::SampleRow(const KernelTaps& row, uint8_t* planes) const {
+  // The kernel's picture rows filtered one column at a time, apart from the kept rows.
   const size_t n = columns_.size();
+  std::array<std::vector<int16_t>, 4> plain;
+  std::array<const int16_t*, 4> filtered{};
+  for (int k = 0; k < row.count; ++k) {
+    plain[k].resize(6 * padded_);
+    const uint8_t* from = picture_.bits + picture_.rowBytes * static_cast<size_t>(row.index[k]);
+    for (size_t i = 0; i < n; ++i) FilterColumn(from, columns_[i], padded_, i, plain[k].data());
+    filtered[k] = plain[k].data();
+  }
   for (int c = 0; c < 3; ++c) {
     const std::array<const int16_t*, 4> rows = ChannelRows(row, filtered.data(), padded_, c);
-    for (size_t at = 0; at < n; ++at) planes[c * n + at] = CombineSplit(row, rows.data(), padded_, at);
+    for (size_t at = 0; at < n; ++at) planes[c * n + at] = CombinePaired(row, rows.data(), at);
   }
 }
 

@@ -159,9 +159,9 @@ struct PixelRun {
 class SeparableSampler {
  public:
   SeparableSampler(const PictureView& picture, std::vector<KernelTaps> columns);
-  // One byte per column kernel and channel: all blues, then all greens, then all reds. The
-  // vertical combination one value at a time.
-  void SampleRow(const KernelTaps& row, uint8_t* planes);
+  // One byte per column kernel and channel: all blues, then all greens, then all reds. The plain
+  // form: the rows filtered and combined one value at a time.
+  void SampleRow(const KernelTaps& row, uint8_t* planes) const;
   // The same colours as one value per column kernel: blue | green << 8 | red << 16 | alpha << 24
   // (bytes B, G, R, A in memory on little-endian processors), alpha taken from alphas, one per
   // column (null: 0). As fast as the processor allows.
@@ -184,8 +184,8 @@ class SeparableSampler {
   std::vector<PixelRun> runs_;
   struct FilteredRow {
     int row = -1;
-    // Per channel, the filtered values f split as f = 256 x high + low (low in 0 .. 255): the
-    // highs of channel c at 2c x padded_, the lows at (2c + 1) x padded_.
+    // Per channel, the filtered values f as pairs (high, low) with f = 4 x high + low (low in
+    // 0 .. 3): channel c from 2c x padded_, two values per column.
     std::unique_ptr<int16_t[]> values;
   };
   std::array<FilteredRow, 8> filtered_;
