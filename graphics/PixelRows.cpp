@@ -249,6 +249,13 @@ inline void FilterColumn(const uint8_t* row, const KernelTaps& kernel, size_t pa
 __attribute__((target("avx2"))) void FilterRowAvx2(const uint8_t* row, size_t rowBytes, const PixelRun* runs,
                                                    size_t runCount, const int32_t* pairs, size_t padded, int16_t* out) {
   const __m256i lowMask = _mm256_set1_epi32((1 << kPairShift) - 1), highMask = _mm256_set1_epi32(0xFFFF);
+  // The bytes of channel c of pixels 0 and 1 (2 and 3) of four neighbouring ones, as 16-bit pairs.
+  __m128i nearPairs[3], farPairs[3];
+  for (int c = 0; c < 3; ++c) {
+    nearPairs[c] = _mm_setr_epi8(char(c), -1, char(3 + c), -1, char(c), -1, char(3 + c), -1, char(c), -1, char(3 + c),
+                                 -1, char(c), -1, char(3 + c), -1);
+    farPairs[c] = _mm_add_epi8(nearPairs[c], _mm_setr_epi8(6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0));
+  }
   for (size_t r = 0; r < runCount; ++r) {
     const PixelRun& run = runs[r];
     const size_t first = run.first, end = run.end;
@@ -258,11 +265,8 @@ __attribute__((target("avx2"))) void FilterRowAvx2(const uint8_t* row, size_t ro
       // Four neighbouring pixels in one load (within the row's stride), spread into the pairs.
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
       for (int c = 0; c < 3; ++c) {
-        const __m128i first = _mm_setr_epi8(char(c), -1, char(3 + c), -1, char(c), -1, char(3 + c), -1, char(c), -1,
-                                            char(3 + c), -1, char(c), -1, char(3 + c), -1);
-        const __m128i second = _mm_add_epi8(first, _mm_setr_epi8(6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0));
-        p01[c] = _mm256_broadcastsi128_si256(_mm_shuffle_epi8(bytes, first));
-        p23[c] = _mm256_broadcastsi128_si256(_mm_shuffle_epi8(bytes, second));
+        p01[c] = _mm256_broadcastsi128_si256(_mm_shuffle_epi8(bytes, nearPairs[c]));
+        p23[c] = _mm256_broadcastsi128_si256(_mm_shuffle_epi8(bytes, farPairs[c]));
       }
     } else {
       int32_t pixels[4][3] = {};
