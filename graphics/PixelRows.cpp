@@ -197,13 +197,15 @@ __attribute__((target("avx2"), always_inline)) inline void StoreSixteenPixels(__
 __attribute__((target("avx2"))) void CombinePixelsAvx2(const KernelTaps& row, const int16_t* const* filtered,
                                                         size_t padded, size_t count, const uint8_t* alphas,
                                                         uint32_t* out) {
+  // Channel c's pair of a column at lies at column at + c x padded of its row.
   __m256i weights[4];
-  const int16_t* rows[3][4];
+  const int16_t* rows[4];
   for (int k = 0; k < 4; ++k) {
     const int32_t w = k < row.count ? row.weight[k] : 0;
     weights[k] = WeightPair(w * (1 << kPairShift), w);
-    for (int c = 0; c < 3; ++c) rows[c][k] = (k < row.count ? filtered[k] : filtered[0]) + 2 * static_cast<size_t>(c) * padded;
+    rows[k] = k < row.count ? filtered[k] : filtered[0];
   }
+  const size_t green = padded, red = 2 * padded;
   const bool copy = row.count == 1 && row.weight[0] == 1 << kWeightBits;
   alignas(32) uint32_t tail[16];
   alignas(16) uint8_t tailAlphas[16] = {};
@@ -217,13 +219,13 @@ __attribute__((target("avx2"))) void CombinePixelsAvx2(const KernelTaps& row, co
     }
     __m256i b, g, r;
     if (copy) {
-      b = CopySixteen(rows[0][0], at);
-      g = CopySixteen(rows[1][0], at);
-      r = CopySixteen(rows[2][0], at);
+      b = CopySixteen(rows[0], at);
+      g = CopySixteen(rows[0], green + at);
+      r = CopySixteen(rows[0], red + at);
     } else {
-      b = CombineSixteen(rows[0], at, weights);
-      g = CombineSixteen(rows[1], at, weights);
-      r = CombineSixteen(rows[2], at, weights);
+      b = CombineSixteen(rows, at, weights);
+      g = CombineSixteen(rows, green + at, weights);
+      r = CombineSixteen(rows, red + at, weights);
     }
     StoreSixteenPixels(b, g, r, a, whole ? out + at : tail);
     if (!whole) std::memcpy(out + at, tail, (count - at) * sizeof(uint32_t));
