@@ -79,4 +79,32 @@ void BM_NineGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_NineGrid)->Arg(STRETCH_MODE_STRETCH)->Arg(STRETCH_MODE_TILE);
 
+// A window background as skins give it: a 36 x 26 picture with an alpha plane stretched smoothed
+// as a nine-grid (8-pixel margins) into a cleared canvas of the window's size.
+void BM_NineGridSmoothed(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  Scene s(36, 26, w, h);
+  const RECT source{0, 0, 36, 26};
+  const StretchSettings stretch{STRETCH_MODE_STRETCH, 8, 8, 8, 8};
+  for (auto _ : state) {
+    CMemDIBSprite::ClearCanvas(&s.canvas, 0);
+    CMemDIBSprite::DrawAlpah(&s.canvas, s.image.get(), 0, 0, w, h, &source, &stretch, TRUE, FALSE);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_NineGridSmoothed)->Args({420, 58})->Args({1920, 120});
+
+// A smoothed whole picture (bilinear) enlarged and reduced in one direction.
+void BM_WholeImageSmoothed(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  Scene s(64, 64, w, h);
+  for (auto _ : state) {
+    s.image->DrawEx32(s.canvas.GetCanvasDC(), s.canvas.GetCanvasBitmap(), 0, 0, w, h, TRUE);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_WholeImageSmoothed)->Args({400, 100})->Args({48, 200});
+
 }  // namespace

@@ -87,11 +87,20 @@ int CMemDIBSprite::DrawNineGrid(CMemDIBSprite* canvas, CxImageEx* image, const R
   const int64_t dstX[4] = {x, x + l, static_cast<int64_t>(x) + cx - r, static_cast<int64_t>(x) + cx};
   const int64_t dstY[4] = {y, y + t, static_cast<int64_t>(y) + cy - b, static_cast<int64_t>(y) + cy};
   for (int col = 0; col < 3; ++col) {
+    RECT sourceParts[3], destinationParts[3];
     for (int row = 0; row < 3; ++row) {
-      const RECT sourcePart{Saturate(srcX[col]), Saturate(srcY[row]), Saturate(srcX[col + 1]), Saturate(srcY[row + 1])};
-      const RECT destinationPart{Saturate(dstX[col]), Saturate(dstY[row]), Saturate(dstX[col + 1]),
-                                 Saturate(dstY[row + 1])};
-      DrawGridPart(canvas, image, *stretch, sourcePart, destinationPart, smooth, noKey);
+      sourceParts[row] = RECT{Saturate(srcX[col]), Saturate(srcY[row]), Saturate(srcX[col + 1]), Saturate(srcY[row + 1])};
+      destinationParts[row] =
+          RECT{Saturate(dstX[col]), Saturate(dstY[row]), Saturate(dstX[col + 1]), Saturate(dstY[row + 1])};
+    }
+    if (stretch->mode != STRETCH_MODE_TILE && HasCanvas(canvas)) {
+      // The parts of a column, stretched, share their columns.
+      image->DrawPartsEx32(sourceParts, destinationParts, 3, canvas->GetCanvasDC(), canvas->GetCanvasBitmap(), smooth,
+                           noKey);
+      continue;
+    }
+    for (int row = 0; row < 3; ++row) {
+      DrawGridPart(canvas, image, *stretch, sourceParts[row], destinationParts[row], smooth, noKey);
     }
   }
   return 0;

@@ -76,6 +76,7 @@ inline int32_t Channel(const PictureView& picture, int column, int storedRow, in
 // Horizontally filtered values keep kFilteredBits fraction bits, so that the vertical sums stay
 // within 32 bits (at most 255 x 1.25 x 2^8 x 1.25 x 2^12).
 constexpr int kFilteredBits = 8;
+constexpr int kCombineShift = kWeightBits + kFilteredBits;
 
 // The horizontal filter of one picture row at a column kernel, in 1/2^kFilteredBits (floor).
 inline int32_t FilterRow(const PictureView& picture, const KernelTaps& column, int storedRow, int channel) {
@@ -86,121 +87,236 @@ inline int32_t FilterRow(const PictureView& picture, const KernelTaps& column, i
 
 // The vertical combination of filtered rows, rounded to a byte (halves up) within 0 .. 255.
 inline uint8_t Combine(const KernelTaps& row, const int32_t* const* filtered, size_t at) {
-  constexpr int kShift = kWeightBits + kFilteredBits;
-  int32_t sum = 1 << (kShift - 1);
+  int32_t sum = 1 << (kCombineShift - 1);
   for (int k = 0; k < row.count; ++k) sum += row.weight[k] * filtered[k][at];
-  return static_cast<uint8_t>(std::clamp(sum >> kShift, 0, 255));
-}
-
-void CombineRowsPlain(const KernelTaps& row, const int32_t* const* filtered, size_t count, uint8_t* out) {
-  for (size_t at = 0; at < count; ++at) out[at] = Combine(row, filtered, at);
+  return static_cast<uint8_t>(std::clamp(sum >> kCombineShift, 0, 255));
 }
 
 #ifdef SKNENG_PIXEL_ROWS_AVX2
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
-
-__attribute__((target("avx2"))) void CombineRowsAvx2(const KernelTaps& row, const int32_t* const* filtered,
-                                                      size_t count, uint8_t* out) {
-  constexpr int kShift = kWeightBits + kFilteredBits;
-  const __m256i half = _mm256_set1_epi32(1 << (kShift - 1));
-  const __m256i low = _mm256_setzero_si256(), high = _mm256_set1_epi32(255);
-  // The low byte of each lane, gathered into the first eight bytes.
-  const __m256i bytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1,
-                                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m256i order = _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1);
-  __m256i weights[4];
-  for (int k = 0; k < row.count; ++k) weights[k] = _mm256_set1_epi32(row.weight[k]);
-  size_t at = 0;
-  for (; at + 8 <= count; at += 8) {
-    __m256i sum = half;
-    for (int k = 0; k < row.count; ++k) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(filtered[k] + at));
-      sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(weights[k], v));
-    }
-    const __m256i value = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(sum, kShift), low), high);
-    const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(value, bytes), order);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm256_castsi256_si128(packed));
-  }
-  for (; at < count; ++at) out[at] = Combine(row, filtered, at);
-}
 #endif
 
-// Combined values of the three channel planes of count columns, as one value per column.
-void CombinePixelsPlain(const KernelTaps& row, const int32_t* const* filtered, size_t count, size_t from,
-                        uint32_t* out) {
+// ---- Filtered rows kept as 16-bit pairs: f = 4 x high + low, low in 0 .. 3 ----
+// Each column's pair (high, low) fills one 32-bit lane, and a row's weight w is taken as the pair
+// (4 w, w): one 16-bit multiply-add gives w x f exactly. Both halves and 4 w fit 16 bits (f lies
+// within -2^14 .. 2^17, weights within -2^9 .. 2^12 + 4); sums stay well within 32 bits.
+constexpr int kPairShift = 2;
+
+// A channel's row holds the pair of column at at 2 x at.
+inline void StorePair(int16_t* channel, size_t at, int32_t f) {
+  channel[2 * at] = static_cast<int16_t>(f >> kPairShift);
+  channel[2 * at + 1] = static_cast<int16_t>(f & ((1 << kPairShift) - 1));
+}
+
+inline int32_t Joined(const int16_t* channel, size_t at) {
+  return channel[2 * at] * (1 << kPairShift) + channel[2 * at + 1];
+}
+
+// Combine over paired rows: rows[k] points at one channel of filtered row k.
+inline uint8_t CombinePaired(const KernelTaps& row, const int16_t* const* rows, size_t at) {
+  int32_t sum = 1 << (kCombineShift - 1);
+  for (int k = 0; k < row.count; ++k) sum += row.weight[k] * Joined(rows[k], at);
+  return static_cast<uint8_t>(std::clamp(sum >> kCombineShift, 0, 255));
+}
+
+// The channel rows of channel c of the filtered rows of a kernel.
+inline std::array<const int16_t*, 4> ChannelRows(const KernelTaps& row, const int16_t* const* filtered, size_t padded,
+                                                 int c) {
+  std::array<const int16_t*, 4> rows{};
+  for (int k = 0; k < row.count; ++k) rows[k] = filtered[k] + 2 * static_cast<size_t>(c) * padded;
+  return rows;
+}
+
+void CombinePixelsPlain(const KernelTaps& row, const int16_t* const* filtered, size_t padded, size_t from,
+                        size_t count, const uint8_t* alphas, uint32_t* out) {
+  std::array<std::array<const int16_t*, 4>, 3> channels{};
+  for (int c = 0; c < 3; ++c) channels[c] = ChannelRows(row, filtered, padded, c);
   for (size_t at = from; at < count; ++at) {
-    out[at] = Combine(row, filtered, at) | static_cast<uint32_t>(Combine(row, filtered, count + at)) << 8 |
-              static_cast<uint32_t>(Combine(row, filtered, 2 * count + at)) << 16;
+    uint32_t pixel = alphas != nullptr ? static_cast<uint32_t>(alphas[at]) << 24 : 0u;
+    for (int c = 0; c < 3; ++c) pixel |= static_cast<uint32_t>(CombinePaired(row, channels[c].data(), at)) << (8 * c);
+    out[at] = pixel;
   }
 }
 
 #ifdef SKNENG_PIXEL_ROWS_AVX2
-__attribute__((target("avx2"))) void CombinePixelsAvx2(const KernelTaps& row, const int32_t* const* filtered,
-                                                        size_t count, uint32_t* out) {
-  constexpr int kShift = kWeightBits + kFilteredBits;
-  const __m256i half = _mm256_set1_epi32(1 << (kShift - 1));
-  const __m256i low = _mm256_setzero_si256(), high = _mm256_set1_epi32(255);
+// Weights a and b as one 16-bit pair per 32-bit lane (a in the low half), for _mm256_madd_epi16.
+__attribute__((target("avx2"), always_inline)) inline __m256i WeightPair(int32_t a, int32_t b) {
+  return _mm256_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(a) & 0xFFFFu) | static_cast<uint32_t>(b) << 16));
+}
+
+// sum w_k x f_k + half over four rows at eight columns (the pairs of columns at .. at + 7),
+// shifted down to the colour (not yet limited).
+__attribute__((target("avx2"), always_inline)) inline __m256i Tap(const int16_t* row, size_t at, __m256i weight) {
+  return _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * at)), weight);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i CombineEight(const int16_t* const* rows, size_t at,
+                                                                           const __m256i (&weights)[4]) {
+  const __m256i near = _mm256_add_epi32(Tap(rows[0], at, weights[0]), Tap(rows[1], at, weights[1]));
+  const __m256i far = _mm256_add_epi32(Tap(rows[2], at, weights[2]), Tap(rows[3], at, weights[3]));
+  const __m256i half = _mm256_set1_epi32(1 << (kCombineShift - 1));
+  return _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(near, far), half), kCombineShift);
+}
+
+// One channel of sixteen columns combined, as 16-bit values in column order (not yet limited).
+__attribute__((target("avx2"), always_inline)) inline __m256i CombineSixteen(const int16_t* const* rows, size_t at,
+                                                                             const __m256i (&weights)[4]) {
+  const __m256i packed = _mm256_packs_epi32(CombineEight(rows, at, weights), CombineEight(rows, at + 8, weights));
+  return _mm256_permute4x64_epi64(packed, 0xD8);  // columns 0-3, 8-11 | 4-7, 12-15 -> in order
+}
+
+// One channel of sixteen columns of a single row of weight 1: (f + 128) >> 8.
+__attribute__((target("avx2"), always_inline)) inline __m256i CopySixteen(const int16_t* row, size_t at) {
+  const __m256i joining = WeightPair(1 << kPairShift, 1);
+  const __m256i half = _mm256_set1_epi32(1 << (kFilteredBits - 1));
+  __m256i v[2];
+  for (int h = 0; h < 2; ++h) {
+    const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * (at + 8 * h)));
+    v[h] = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs, joining), half), kFilteredBits);
+  }
+  return _mm256_permute4x64_epi64(_mm256_packs_epi32(v[0], v[1]), 0xD8);
+}
+
+// Sixteen pixels from the channels' 16-bit values (limited to 0 .. 255 by the unsigned
+// saturation of the packs) and the alphas.
+__attribute__((target("avx2"), always_inline)) inline void StoreSixteenPixels(__m256i b, __m256i g, __m256i r,
+                                                                              __m256i a, uint32_t* out) {
+  const __m256i br = _mm256_packus_epi16(b, r);  // B 0-7, R 0-7 | B 8-15, R 8-15
+  const __m256i ga = _mm256_packus_epi16(g, a);
+  const __m256i bg = _mm256_unpacklo_epi8(br, ga);  // B G of 0-7 | 8-15
+  const __m256i ra = _mm256_unpackhi_epi8(br, ga);
+  const __m256i p0 = _mm256_unpacklo_epi16(bg, ra);  // pixels 0-3 | 8-11
+  const __m256i p1 = _mm256_unpackhi_epi16(bg, ra);  // pixels 4-7 | 12-15
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(p0, p1, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), _mm256_permute2x128_si256(p0, p1, 0x31));
+}
+
+// Sixteen columns at a time (the rows hold whole vectors up to the padded width); the last
+// partial sixteen go through a local row. Kernels of fewer than four rows read row 0 with
+// weight 0 in the missing taps; a kernel of one row of weight 1 is copied.
+__attribute__((target("avx2"))) void CombinePixelsAvx2(const KernelTaps& row, const int16_t* const* filtered,
+                                                        size_t padded, size_t count, const uint8_t* alphas,
+                                                        uint32_t* out) {
+  // Channel c's pair of a column at lies at column at + c x padded of its row.
   __m256i weights[4];
-  for (int k = 0; k < row.count; ++k) weights[k] = _mm256_set1_epi32(row.weight[k]);
-  size_t at = 0;
-  for (; at + 8 <= count; at += 8) {
-    __m256i pixel = _mm256_setzero_si256();
-    for (int c = 0; c < 3; ++c) {
-      __m256i sum = half;
-      for (int k = 0; k < row.count; ++k) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(filtered[k] + c * count + at));
-        sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(weights[k], v));
-      }
-      const __m256i value = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(sum, kShift), low), high);
-      pixel = _mm256_or_si256(pixel, _mm256_sllv_epi32(value, _mm256_set1_epi32(8 * c)));
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), pixel);
+  const int16_t* rows[4];
+  for (int k = 0; k < 4; ++k) {
+    const int32_t w = k < row.count ? row.weight[k] : 0;
+    weights[k] = WeightPair(w * (1 << kPairShift), w);
+    rows[k] = k < row.count ? filtered[k] : filtered[0];
   }
-  CombinePixelsPlain(row, filtered, count, at, out);
+  const size_t green = padded, red = 2 * padded;
+  const bool copy = row.count == 1 && row.weight[0] == 1 << kWeightBits;
+  alignas(32) uint32_t tail[16];
+  alignas(16) uint8_t tailAlphas[16] = {};
+  for (size_t at = 0; at < count; at += 16) {
+    const bool whole = at + 16 <= count;
+    __m256i a = _mm256_setzero_si256();
+    if (alphas != nullptr) {
+      if (!whole) std::memcpy(tailAlphas, alphas + at, count - at);
+      const uint8_t* from = whole ? alphas + at : tailAlphas;
+      a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    }
+    __m256i b, g, r;
+    if (copy) {
+      b = CopySixteen(rows[0], at);
+      g = CopySixteen(rows[0], green + at);
+      r = CopySixteen(rows[0], red + at);
+    } else {
+      b = CombineSixteen(rows, at, weights);
+      g = CombineSixteen(rows, green + at, weights);
+      r = CombineSixteen(rows, red + at, weights);
+    }
+    StoreSixteenPixels(b, g, r, a, whole ? out + at : tail);
+    if (!whole) std::memcpy(out + at, tail, (count - at) * sizeof(uint32_t));
+  }
+}
+
+#endif
+
+// The three channels of column i filtered at its kernel, as FilterRow does, stored split.
+inline void FilterColumn(const uint8_t* row, const KernelTaps& kernel, size_t padded, size_t i, int16_t* out) {
+  for (int c = 0; c < 3; ++c) {
+    int32_t sum = 0;
+    for (int k = 0; k < kernel.count; ++k) sum += kernel.weight[k] * row[3 * static_cast<size_t>(kernel.index[k]) + c];
+    StorePair(out + 2 * static_cast<size_t>(c) * padded, i, sum >> (kWeightBits - kFilteredBits));
+  }
+}
+
+#ifdef SKNENG_PIXEL_ROWS_AVX2
+// One picture row filtered at every column kernel, by runs of columns reading the same pixels,
+// eight columns at a time: the run's pixel pairs broadcast, each column's weight pairs loaded
+// (a vector costs about what one column does alone). The last eight may reach into the next run's columns, which that run writes again
+// afterwards (runs go in column order), or into the padding.
+__attribute__((target("avx2"))) void FilterRowAvx2(const uint8_t* row, size_t rowBytes, const PixelRun* runs,
+                                                   size_t runCount, const int32_t* pairs, size_t padded, int16_t* out) {
+  const __m256i lowMask = _mm256_set1_epi32((1 << kPairShift) - 1), highMask = _mm256_set1_epi32(0xFFFF);
+  // The bytes of channel c of pixels 0 and 1 (2 and 3) of four neighbouring ones, as 16-bit pairs.
+  __m128i nearPairs[3], farPairs[3];
+  for (int c = 0; c < 3; ++c) {
+    nearPairs[c] = _mm_setr_epi8(char(c), -1, char(3 + c), -1, char(c), -1, char(3 + c), -1, char(c), -1, char(3 + c),
+                                 -1, char(c), -1, char(3 + c), -1);
+    farPairs[c] = _mm_add_epi8(nearPairs[c], _mm_setr_epi8(6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0));
+  }
+  for (size_t r = 0; r < runCount; ++r) {
+    const PixelRun& run = runs[r];
+    const size_t first = run.first, end = run.end;
+    __m256i p01[3], p23[3];
+    const size_t at = 3 * static_cast<size_t>(run.index[0]);
+    if (run.count == 4 && run.index[3] - run.index[0] == 3 && at + 16 <= rowBytes) {
+      // Four neighbouring pixels in one load (within the row's stride), spread into the pairs.
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+      for (int c = 0; c < 3; ++c) {
+        p01[c] = _mm256_broadcastsi128_si256(_mm_shuffle_epi8(bytes, nearPairs[c]));
+        p23[c] = _mm256_broadcastsi128_si256(_mm_shuffle_epi8(bytes, farPairs[c]));
+      }
+    } else {
+      int32_t pixels[4][3] = {};
+      for (int k = 0; k < run.count; ++k) {
+        for (int c = 0; c < 3; ++c) pixels[k][c] = row[3 * static_cast<size_t>(run.index[k]) + c];
+      }
+      for (int c = 0; c < 3; ++c) {
+        p01[c] = WeightPair(pixels[0][c], pixels[1][c]);
+        p23[c] = WeightPair(pixels[2][c], pixels[3][c]);
+      }
+    }
+    for (size_t i = first; i < end; i += 8) {
+      const __m256i w01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + i));
+      const __m256i w23 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + padded + i));
+      for (int c = 0; c < 3; ++c) {
+        const __m256i f = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(w01, p01[c]), _mm256_madd_epi16(w23, p23[c])),
+                                            kWeightBits - kFilteredBits);
+        // (f >> 2, f & 3) as one column's pair
+        const __m256i paired = _mm256_or_si256(_mm256_and_si256(_mm256_srai_epi32(f, kPairShift), highMask),
+                                               _mm256_slli_epi32(_mm256_and_si256(f, lowMask), 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * static_cast<size_t>(c) * padded + 2 * i), paired);
+      }
+    }
+  }
 }
 #endif
 
-void CombinePixels(const KernelTaps& row, const int32_t* const* filtered, size_t count, uint32_t* out) {
+void CombinePixels(const KernelTaps& row, const int16_t* const* filtered, size_t padded, size_t count,
+                   const uint8_t* alphas, uint32_t* out) {
 #ifdef SKNENG_PIXEL_ROWS_AVX2
   if (HasAvx2()) {
-    CombinePixelsAvx2(row, filtered, count, out);
+    CombinePixelsAvx2(row, filtered, padded, count, alphas, out);
     return;
   }
 #endif
-  CombinePixelsPlain(row, filtered, count, 0, out);
+  CombinePixelsPlain(row, filtered, padded, 0, count, alphas, out);
 }
 
-// Columns first .. first + length - 1 of a run filtered eight at a time: the run's pixels
-// broadcast, each column's weights loaded by tap. The last eight may reach into the next run's
-// columns, which that run writes again afterwards; nothing is written past the n columns.
-// Returns the first column not done.
-__attribute__((target("avx2"))) size_t FilterRunAvx2(const int32_t (&pixels)[4][3], int count,
-                                                     const int32_t* weights, size_t n, size_t first, size_t length,
-                                                     int32_t* out) {
-  size_t i = first;
-  for (; i < first + length && i + 8 <= n; i += 8) {
-    for (int c = 0; c < 3; ++c) {
-      __m256i sum = _mm256_setzero_si256();
-      for (int k = 0; k < count; ++k) {
-        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + k * n + i));
-        sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(w, _mm256_set1_epi32(pixels[k][c])));
-      }
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c * n + i),
-                          _mm256_srai_epi32(sum, kWeightBits - kFilteredBits));
-    }
+// Taps of weight 0 left out, the rest kept in order; the unused taps are 0.
+void LeaveOutEmptyTaps(KernelTaps* kernel) {
+  int kept = 0;
+  for (int k = 0; k < kernel->count; ++k) {
+    if (kernel->weight[k] == 0) continue;
+    kernel->index[kept] = kernel->index[k];
+    kernel->weight[kept++] = kernel->weight[k];
   }
-  return i;
-}
-
-// The combination of a whole row of filtered values, as fast as the processor allows.
-void CombineRows(const KernelTaps& row, const int32_t* const* filtered, size_t count, uint8_t* out) {
-#ifdef SKNENG_PIXEL_ROWS_AVX2
-  if (HasAvx2()) {
-    CombineRowsAvx2(row, filtered, count, out);
-    return;
-  }
-#endif
-  CombineRowsPlain(row, filtered, count, out);
+  for (int k = kept; k < kernel->count; ++k) kernel->index[k] = 0, kernel->weight[k] = 0;
+  kernel->count = kept;
 }
 
 }  // namespace
@@ -241,15 +357,114 @@ KernelTaps KernelAt(float position, int extent, int taps) {
   }
   kernel.weight[largest] += (1 << kWeightBits) - total;
   // Pixels without weight are left out: an axis drawn at its own size reads one pixel.
-  int kept = 0;
-  for (int k = 0; k < kernel.count; ++k) {
-    if (kernel.weight[k] == 0) continue;
-    kernel.index[kept] = kernel.index[k];
-    kernel.weight[kept++] = kernel.weight[k];
-  }
-  for (int k = kept; k < kernel.count; ++k) kernel.index[k] = 0, kernel.weight[k] = 0;
-  kernel.count = kept;
+  LeaveOutEmptyTaps(&kernel);
   return kernel;
+}
+
+namespace {
+
+#ifdef SKNENG_PIXEL_ROWS_AVX2
+// Four rows of eight values to eight columns of four.
+__attribute__((target("avx2"), always_inline)) inline void Transpose(const __m256i (&rows)[4], __m128i (&columns)[8]) {
+  const __m256i ab0 = _mm256_unpacklo_epi32(rows[0], rows[1]), ab1 = _mm256_unpackhi_epi32(rows[0], rows[1]);
+  const __m256i cd0 = _mm256_unpacklo_epi32(rows[2], rows[3]), cd1 = _mm256_unpackhi_epi32(rows[2], rows[3]);
+  const __m256i quads[4] = {_mm256_unpacklo_epi64(ab0, cd0), _mm256_unpackhi_epi64(ab0, cd0),
+                            _mm256_unpacklo_epi64(ab1, cd1), _mm256_unpackhi_epi64(ab1, cd1)};
+  for (int q = 0; q < 4; ++q) {
+    columns[q] = _mm256_castsi256_si128(quads[q]);
+    columns[q + 4] = _mm256_extracti128_si256(quads[q], 1);
+  }
+}
+
+// KernelAt in single-precision lanes: the same operations in the same order (no fused
+// multiply-adds), so every lane rounds as the scalar form does. Pixels without weight are left
+// out per kernel afterwards.
+__attribute__((target("avx2"))) void KernelsAtAvx2(const float* positions, size_t count, int extent, int taps,
+                                                    std::vector<KernelTaps>* kernels) {
+  const int n = taps == 4 ? 4 : 2;
+  const __m256 lowest = _mm256_set1_ps(-3.0f), highest = _mm256_set1_ps(static_cast<float>(extent) + 2.0f);
+  const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+  const __m256 scale = _mm256_set1_ps(static_cast<float>(1 << kWeightBits));
+  const __m256i unit = _mm256_set1_epi32(1 << kWeightBits);
+  const __m256i lastIndex = _mm256_set1_epi32(extent - 1);
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m256 p = _mm256_loadu_ps(positions + i);
+    p = _mm256_andnot_ps(_mm256_cmp_ps(p, p, _CMP_UNORD_Q), p);  // NaN -> 0
+    p = _mm256_min_ps(_mm256_max_ps(p, lowest), highest);
+    __m256 base = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(p));
+    base = _mm256_sub_ps(base, _mm256_and_ps(_mm256_cmp_ps(base, p, _CMP_GT_OQ), one));
+    const __m256 t = _mm256_sub_ps(p, base);
+    __m256 w[4];
+    if (n == 4) {
+      const __m256 t2 = _mm256_mul_ps(t, t), t3 = _mm256_mul_ps(t2, t);
+      w[0] = _mm256_sub_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(-0.5f), t3), t2), _mm256_mul_ps(half, t));
+      w[1] = _mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(1.5f), t3), _mm256_mul_ps(_mm256_set1_ps(2.5f), t2)),
+                           one);
+      w[2] = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(-1.5f), t3), _mm256_mul_ps(_mm256_set1_ps(2.0f), t2)),
+                           _mm256_mul_ps(half, t));
+      w[3] = _mm256_sub_ps(_mm256_mul_ps(half, t3), _mm256_mul_ps(half, t2));
+    } else {
+      w[0] = _mm256_sub_ps(one, t);
+      w[1] = t;
+    }
+    __m256i weight[4], total = _mm256_setzero_si256(), largest = _mm256_set1_epi32(INT32_MIN);
+    for (int k = 0; k < n; ++k) {
+      weight[k] = _mm256_sub_epi32(
+          _mm256_cvttps_epi32(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w[k], scale), half), scale)), unit);
+      total = _mm256_add_epi32(total, weight[k]);
+      largest = _mm256_max_epi32(largest, weight[k]);
+    }
+    // The rest of the unit goes to the first of the largest weights.
+    const __m256i rest = _mm256_sub_epi32(unit, total);
+    __m256i taken = _mm256_setzero_si256();
+    for (int k = 0; k < n; ++k) {
+      const __m256i here = _mm256_andnot_si256(taken, _mm256_cmpeq_epi32(weight[k], largest));
+      weight[k] = _mm256_add_epi32(weight[k], _mm256_and_si256(here, rest));
+      taken = _mm256_or_si256(taken, here);
+    }
+    const __m256i first = _mm256_add_epi32(_mm256_cvttps_epi32(base), _mm256_set1_epi32(n == 4 ? -1 : 0));
+    __m256i index[4], anyZero = _mm256_setzero_si256();
+    for (int k = 0; k < 4; ++k) {
+      if (k >= n) {
+        index[k] = weight[k] = _mm256_setzero_si256();
+        continue;
+      }
+      const __m256i at = _mm256_add_epi32(first, _mm256_set1_epi32(k));
+      index[k] = _mm256_min_epi32(_mm256_max_epi32(at, _mm256_setzero_si256()), lastIndex);
+      anyZero = _mm256_or_si256(anyZero, _mm256_cmpeq_epi32(weight[k], _mm256_setzero_si256()));
+    }
+    __m128i indices[8], weights[8];
+    Transpose(index, indices);
+    Transpose(weight, weights);
+    const int sparse = _mm256_movemask_ps(_mm256_castsi256_ps(anyZero));
+    for (int lane = 0; lane < 8; ++lane) {
+      KernelTaps kernel;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(kernel.index), indices[lane]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(kernel.weight), weights[lane]);
+      kernel.count = n;
+      if ((sparse >> lane & 1) != 0) LeaveOutEmptyTaps(&kernel);
+      kernels->push_back(kernel);
+    }
+  }
+  for (; i < count; ++i) kernels->push_back(KernelAt(positions[i], extent, taps));
+}
+#endif
+
+}  // namespace
+
+std::vector<KernelTaps> KernelsAt(const float* positions, size_t count, int extent, int taps) {
+  std::vector<KernelTaps> kernels;
+  kernels.reserve(count);
+#ifdef SKNENG_PIXEL_ROWS_AVX2
+  // Within the lanes' integer range (pictures are far smaller).
+  if (extent > 0 && extent < (1 << 24) && HasAvx2()) {
+    KernelsAtAvx2(positions, count, extent, taps, &kernels);
+    return kernels;
+  }
+#endif
+  for (size_t i = 0; i < count; ++i) kernels.push_back(KernelAt(positions[i], extent, taps));
+  return kernels;
 }
 
 void SmoothSample(const PictureView& picture, const KernelTaps& column, const KernelTaps& row, uint8_t bgr[3]) {
@@ -261,79 +476,133 @@ void SmoothSample(const PictureView& picture, const KernelTaps& column, const Ke
   }
 }
 
+namespace {
+
+// Whether the na columns of a appear in b in order (b ascending); slot[k] is where a[k] is.
+bool InOrderWithin(const int* a, int na, const int* b, int nb, int slot[4]) {
+  int j = 0;
+  for (int k = 0; k < na; ++k) {
+    while (j < nb && b[j] != a[k]) ++j;
+    if (j == nb) return false;
+    slot[k] = j++;
+  }
+  return true;
+}
+
+}  // namespace
+
 SeparableSampler::SeparableSampler(const PictureView& picture, std::vector<KernelTaps> columns)
-    : picture_(picture), columns_(std::move(columns)), weights_(columns_.size() * 4) {
+    : picture_(picture), columns_(std::move(columns)) {
   const size_t n = columns_.size();
+  padded_ = (n + 8 + 15) / 16 * 16;
+  pairs_.assign(2 * padded_, 0);
+  int slot[4] = {0, 1, 2, 3};
   for (size_t i = 0; i < n; ++i) {
     const KernelTaps& c = columns_[i];
-    for (int k = 0; k < 4; ++k) weights_[k * n + i] = c.weight[k];
-    const bool same = i > 0 && !runs_.empty() && [&] {
-      const KernelTaps& p = columns_[i - 1];
-      if (p.count != c.count) return false;
-      for (int k = 0; k < c.count; ++k) {
-        if (p.index[k] != c.index[k]) return false;
+    // Mostly a column reads the pixels its left neighbour reads, in the same slots.
+    const bool asBefore = i > 0 && columns_[i - 1].count == c.count &&
+                          std::memcmp(columns_[i - 1].index, c.index, sizeof(c.index)) == 0;
+    if (asBefore || (!runs_.empty() && InOrderWithin(c.index, c.count, runs_.back().index, runs_.back().count, slot))) {
+      runs_.back().end = i + 1;
+      SetPairs(i, slot);
+      continue;
+    }
+    if (!runs_.empty() && InOrderWithin(runs_.back().index, runs_.back().count, c.index, c.count, slot)) {
+      // The run's pixels are a part of this column's: the run reads this column's pixels, and its
+      // columns weigh them anew.
+      PixelRun& run = runs_.back();
+      run.count = c.count;
+      std::copy(c.index, c.index + 4, run.index);
+      run.end = i + 1;
+      for (size_t j = run.first; j <= i; ++j) {
+        InOrderWithin(columns_[j].index, columns_[j].count, run.index, run.count, slot);
+        SetPairs(j, slot);
       }
-      return true;
-    }();
-    if (same) {
-      ++runs_.back().length;
-    } else {
-      runs_.push_back(ColumnRun{static_cast<int>(i), 1});
+      continue;
     }
+    PixelRun run{i, i + 1, c.count, {}};
+    std::copy(c.index, c.index + 4, run.index);
+    runs_.push_back(run);
+    for (int k = 0; k < 4; ++k) slot[k] = k;
+    SetPairs(i, slot);
   }
 }
 
-void SeparableSampler::FilterRun(const uint8_t* row, size_t first, size_t length, int32_t* out) const {
-  // FilterRow for the three channels of each column of the run; the run's columns read the
-  // same pixels with their own weights.
-  const size_t n = columns_.size();
-  const KernelTaps& kernel = columns_[first];
-  int32_t pixels[4][3] = {};
-  for (int k = 0; k < kernel.count; ++k) {
-    for (int c = 0; c < 3; ++c) pixels[k][c] = row[3 * static_cast<size_t>(kernel.index[k]) + c];
+void SeparableSampler::SetPairs(size_t column, const int slot[4]) {
+  const KernelTaps& c = columns_[column];
+  // Mostly the taps are the run's pixels themselves (unused taps weigh 0).
+  int32_t weights[4] = {c.weight[0], c.weight[1], c.weight[2], c.weight[3]};
+  if (slot[c.count > 0 ? c.count - 1 : 0] != (c.count > 0 ? c.count - 1 : 0)) {
+    std::fill_n(weights, 4, 0);
+    for (int k = 0; k < c.count; ++k) weights[slot[k]] = c.weight[k];
   }
-  size_t i = first;
-#ifdef SKNENG_PIXEL_ROWS_AVX2
-  // Runs are filtered in column order, so a run may write past its end (see FilterRunAvx2).
-  if (length >= 4 && HasAvx2()) i = FilterRunAvx2(pixels, kernel.count, weights_.data(), n, first, length, out);
-#endif
-  for (; i < first + length; ++i) {  // nothing left when the eights reached past the run
-    for (int c = 0; c < 3; ++c) {
-      int32_t sum = 0;
-      for (int k = 0; k < kernel.count; ++k) sum += weights_[k * n + i] * pixels[k][c];
-      out[c * n + i] = sum >> (kWeightBits - kFilteredBits);
-    }
-  }
+  const auto pair = [](int32_t a, int32_t b) {
+    return static_cast<int32_t>((static_cast<uint32_t>(a) & 0xFFFFu) | static_cast<uint32_t>(b) << 16);
+  };
+  pairs_[column] = pair(weights[0], weights[1]);
+  pairs_[padded_ + column] = pair(weights[2], weights[3]);
 }
 
-const int32_t* SeparableSampler::Filtered(int storedRow) {
+const int16_t* SeparableSampler::Filtered(int storedRow) {
   for (const FilteredRow& f : filtered_) {
-    if (f.row == storedRow) return f.values.data();
+    if (f.row == storedRow) return f.values.get();
   }
   FilteredRow& slot = filtered_[static_cast<size_t>(nextSlot_)];
   nextSlot_ = (nextSlot_ + 1) % static_cast<int>(filtered_.size());
   slot.row = storedRow;
-  slot.values.resize(columns_.size() * 3);
-  const uint8_t* row = picture_.bits + picture_.rowBytes * static_cast<size_t>(storedRow);
-  for (const ColumnRun& run : runs_) {
-    FilterRun(row, static_cast<size_t>(run.column), static_cast<size_t>(run.length), slot.values.data());
+  if (slot.values == nullptr) {
+    // Every column is written when a row is filtered; the padding is read by whole vectors only.
+    slot.values.reset(new int16_t[padded_ * 6]);
+    for (size_t c = 0; c < 3; ++c) {
+      std::fill_n(slot.values.get() + 2 * (c * padded_ + columns_.size()), 2 * (padded_ - columns_.size()), int16_t{0});
+    }
   }
-  return slot.values.data();
+  const uint8_t* row = picture_.bits + picture_.rowBytes * static_cast<size_t>(storedRow);
+  int16_t* out = slot.values.get();
+#ifdef SKNENG_PIXEL_ROWS_AVX2
+  if (HasAvx2()) {
+    FilterRowAvx2(row, picture_.rowBytes, runs_.data(), runs_.size(), pairs_.data(), padded_, out);
+    return out;
+  }
+#endif
+  for (size_t i = 0; i < columns_.size(); ++i) FilterColumn(row, columns_[i], padded_, i, out);
+  return out;
 }
 
-std::array<const int32_t*, 4> SeparableSampler::FilteredRows(const KernelTaps& row) {
+std::array<const int16_t*, 4> SeparableSampler::FilteredRows(const KernelTaps& row) {
+  // Neighbouring destination rows mostly read the same picture rows.
+  if (row.count == lastRows_.count && std::memcmp(row.index, lastRows_.index, sizeof(row.index)) == 0) return lastFiltered_;
   // A kernel has at most four rows and the slots hold eight, so all four stay while combined.
-  std::array<const int32_t*, 4> rows{};
+  std::array<const int16_t*, 4> rows{};
   for (int k = 0; k < row.count; ++k) rows[k] = Filtered(row.index[k]);
+  lastRows_ = row;
+  lastFiltered_ = rows;
   return rows;
 }
 
-void SeparableSampler::SampleRow(const KernelTaps& row, uint8_t* planes) {
-  CombineRows(row, FilteredRows(row).data(), columns_.size() * 3, planes);
+void SeparableSampler::SampleRow(const KernelTaps& row, uint8_t* planes) const {
+  // The kernel's picture rows filtered one column at a time, apart from the kept rows.
+  const size_t n = columns_.size();
+  std::array<std::vector<int16_t>, 4> plain;
+  std::array<const int16_t*, 4> filtered{};
+  for (int k = 0; k < row.count; ++k) {
+    plain[k].resize(6 * padded_);
+    const uint8_t* from = picture_.bits + picture_.rowBytes * static_cast<size_t>(row.index[k]);
+    for (size_t i = 0; i < n; ++i) FilterColumn(from, columns_[i], padded_, i, plain[k].data());
+    filtered[k] = plain[k].data();
+  }
+  for (int c = 0; c < 3; ++c) {
+    const std::array<const int16_t*, 4> rows = ChannelRows(row, filtered.data(), padded_, c);
+    for (size_t at = 0; at < n; ++at) planes[c * n + at] = CombinePaired(row, rows.data(), at);
+  }
 }
 
-void SeparableSampler::SampleRowPixels(const KernelTaps& row, uint32_t* pixels) {
-  CombinePixels(row, FilteredRows(row).data(), columns_.size(), pixels);
+void SeparableSampler::SampleRowPixels(const KernelTaps& row, uint32_t* pixels, const uint8_t* alphas) {
+  if (row.count == 0 || columns_.empty()) {
+    for (size_t at = 0; at < columns_.size(); ++at) pixels[at] = alphas != nullptr ? uint32_t{alphas[at]} << 24 : 0u;
+    return;
+  }
+  CombinePixels(row, FilteredRows(row).data(), padded_, columns_.size(), alphas, pixels);
 }
 
 namespace {

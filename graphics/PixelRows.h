@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace pixel_rows {
@@ -136,11 +137,21 @@ struct KernelTaps {
   int count = 0;
 };
 KernelTaps KernelAt(float position, int extent, int taps);
+// KernelAt at count positions, eight at a time where the processor allows.
+std::vector<KernelTaps> KernelsAt(const float* positions, size_t count, int extent, int taps);
 
 // The colour at the column and row kernels: each kernel row filtered horizontally first (kept in
 // 1/256, rounded down), then those combined vertically and rounded to the nearest byte, halves
 // up, limited to 0 .. 255. The plain form, one pixel at a time.
 void SmoothSample(const PictureView& picture, const KernelTaps& column, const KernelTaps& row, uint8_t bgr[3]);
+
+// Neighbouring columns first .. end - 1 whose kernels all read some of the count picture columns
+// of index (ascending).
+struct PixelRun {
+  size_t first = 0, end = 0;
+  int count = 0;
+  int index[4] = {0, 0, 0, 0};
+};
 
 // The same colours for a row of destination pixels at once: the horizontally filtered picture
 // rows are computed once and kept while the next destination rows need them, and neighbouring
@@ -148,29 +159,39 @@ void SmoothSample(const PictureView& picture, const KernelTaps& column, const Ke
 class SeparableSampler {
  public:
   SeparableSampler(const PictureView& picture, std::vector<KernelTaps> columns);
-  // One byte per column kernel and channel: all blues, then all greens, then all reds.
-  void SampleRow(const KernelTaps& row, uint8_t* planes);
-  // The same colours as one value per column kernel: blue | green << 8 | red << 16 (bytes B, G,
-  // R, 0 in memory on little-endian processors).
-  void SampleRowPixels(const KernelTaps& row, uint32_t* pixels);
+  // One byte per column kernel and channel: all blues, then all greens, then all reds. The plain
+  // form: the rows filtered and combined one value at a time.
+  void SampleRow(const KernelTaps& row, uint8_t* planes) const;
+  // The same colours as one value per column kernel: blue | green << 8 | red << 16 | alpha << 24
+  // (bytes B, G, R, A in memory on little-endian processors), alpha taken from alphas, one per
+  // column (null: 0). As fast as the processor allows.
+  void SampleRowPixels(const KernelTaps& row, uint32_t* pixels, const uint8_t* alphas = nullptr);
 
  private:
-  const int32_t* Filtered(int storedRow);
+  const int16_t* Filtered(int storedRow);
   // The filtered picture rows of a row kernel (the slots hold all four while combined).
-  std::array<const int32_t*, 4> FilteredRows(const KernelTaps& row);
-  void FilterRun(const uint8_t* row, size_t first, size_t length, int32_t* out) const;
+  std::array<const int16_t*, 4> FilteredRows(const KernelTaps& row);
 
   PictureView picture_;
   std::vector<KernelTaps> columns_;
-  // The column kernels' weights by tap (tap k of column i at k x columns + i) and the runs of
-  // neighbouring columns with the same pixels.
-  std::vector<int32_t> weights_;
-  std::vector<ColumnRun> runs_;
+  // Columns rounded up so that whole vectors read and write within the rows (at least eight
+  // beyond the last column).
+  size_t padded_ = 0;
+  // Column weights to the pixels of its run as 16-bit pairs: those of the run's pixels 0 and 1
+  // at i, of 2 and 3 at padded_ + i (0 beyond the columns).
+  void SetPairs(size_t column, const int slot[4]);
+  std::vector<int32_t> pairs_;
+  std::vector<PixelRun> runs_;
   struct FilteredRow {
     int row = -1;
-    std::vector<int32_t> values;  // the three channel planes, as SampleRow writes them
+    // Per channel, the filtered values f as pairs (high, low) with f = 4 x high + low (low in
+    // 0 .. 3): channel c from 2c x padded_, two values per column.
+    std::unique_ptr<int16_t[]> values;
   };
   std::array<FilteredRow, 8> filtered_;
+  // The rows of the last kernel combined (count -1: none yet); valid until the next filtering.
+  KernelTaps lastRows_{{}, {}, -1};
+  std::array<const int16_t*, 4> lastFiltered_{};
   int nextSlot_ = 0;
 };
 

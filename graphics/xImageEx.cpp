@@ -56,38 +56,50 @@ inline int Nearest(float position, int base, int last) {
 // The widest destination part interpolated by rows (a few screens).
 constexpr size_t kMaxSampledColumns = 8192;
 
+// What a drawing computes from its columns alone: kept for the next part of the same picture
+// drawn with the same columns (the parts of a nine-grid's column), which computes it alike.
+struct ColumnWalk {
+  bool valid = false;
+  int left = 0, right = 0, colBase = 0, colLast = 0;
+  float colStart = 0.0f, fx = 0.0f;
+  bool oneToOne = false;
+  std::vector<int> cols;
+  std::vector<float> colPos;
+  std::vector<pixel_rows::ColumnRun> runs;  // runs of equal nearest columns, for true-colour rows
+  // The row-wise sampler of the smoothed colours (kernels of one method), when a part needed it.
+  std::optional<pixel_rows::SeparableSampler> sampler;
+  int samplerMethod = -1;
+  // The alphas of the nearest pixels of one stored row (-1: the opaque path's 255s).
+  std::vector<BYTE> alphas;
+  int alphasRow = -2;
+
+  bool Same(const Walk& w, bool one) const {
+    return valid && left == w.left && right == w.right && colBase == w.colBase && colLast == w.colLast &&
+           colStart == w.colStart && fx == w.fx && oneToOne == one;
+  }
+};
+
 class Pipeline {
  public:
-  Pipeline(const CxImage& image, const Target& target, const Walk& walk, bool smooth)
-      : image_(image), target_(target), walk_(walk), smooth_(smooth) {}
+  Pipeline(const CxImage& image, const Target& target, const Walk& walk, bool smooth, ColumnWalk& columns)
+      : image_(image), target_(target), walk_(walk), smooth_(smooth), columns_(columns), cols_(columns.cols),
+        colPos_(columns.colPos), runs_(columns.runs), alphas_(columns.alphas), alphasRow_(columns.alphasRow) {}
 
   void Run(bool opaque, bool oneToOne) {
-    const int dw = walk_.right - walk_.left;
-    cols_.resize(static_cast<size_t>(dw));
-    colPos_.resize(static_cast<size_t>(dw));
-    float pos = walk_.colStart;
-    for (int i = 0; i < dw; ++i) {
-      colPos_[i] = pos;
-      cols_[i] = oneToOne ? std::min(walk_.colBase + static_cast<int>(walk_.colStart) + i, walk_.colLast)
-                          : Nearest(pos, walk_.colBase, walk_.colLast);
-      pos += walk_.fx;
-    }
+    if (!columns_.Same(walk_, oneToOne)) WalkColumns(oneToOne);
     if (oneToOne) smooth_ = false;
-    if (image_.GetBpp() > 8) {
-      runs_.resize(static_cast<size_t>(dw));
-      runs_.resize(static_cast<size_t>(pixel_rows::ColumnRuns(cols_.data(), dw, runs_.data())));
-    }
-    std::optional<pixel_rows::SeparableSampler> sampler = SmoothedSampler();
-    float rowPos = walk_.rowStart;
+    pixel_rows::SeparableSampler* sampler = SmoothedSampler();
     const int dh = walk_.bottom - walk_.top;
+    std::vector<pixel_rows::KernelTaps> rowKernels;
+    if (sampler) rowKernels = RowKernels(dh);
+    float rowPos = walk_.rowStart;
     for (int k = 0; k < dh; ++k) {
-      if (sampler) {
-        const float y = static_cast<float>(walk_.rowBase) + rowPos + 0.5f * walk_.fy - 0.5f;
-        sampler->SampleRowPixels(pixel_rows::KernelAt(y, static_cast<int>(image_.GetHeight()), Taps()),
-                                 smoothPixels_.data());
-      }
       const int stored = oneToOne ? std::min(walk_.rowBase + static_cast<int>(walk_.rowStart) + k, walk_.rowLast)
                                   : Nearest(rowPos, walk_.rowBase, walk_.rowLast);
+      if (sampler) {
+        sampler->SampleRowPixels(rowKernels[static_cast<size_t>(k)], smoothPixels_.data(),
+                                 SmoothedAlphas(opaque, stored));
+      }
       BYTE* out = target_.Row(walk_.bottom - 1 - k) + 4 * static_cast<size_t>(walk_.left);
       if (opaque) {
         OpaqueRow(out, stored, rowPos);
@@ -127,21 +139,58 @@ class Pipeline {
 
   int Taps() const { return walk_.method == kInterpolationBicubic ? 4 : 2; }
 
-  // True-colour pictures sampled at points (not reduced in both directions) are interpolated by
-  // rows: the column kernels once for the drawing, each picture row filtered once.
-  std::optional<pixel_rows::SeparableSampler> SmoothedSampler() {
-    smoothPixels_.clear();
-    if (!smooth_ || image_.GetBpp() <= 8 || (walk_.fx > 1.0f && walk_.fy > 1.0f)) return std::nullopt;
-    // The sampler keeps about 150 bytes per column; wider parts are sampled pixel by pixel.
-    if (colPos_.size() > kMaxSampledColumns) return std::nullopt;
-    const pixel_rows::PictureView picture = Picture();
-    std::vector<pixel_rows::KernelTaps> columns(colPos_.size());
-    for (size_t i = 0; i < columns.size(); ++i) {
-      const float x = static_cast<float>(walk_.colBase) + colPos_[i] + 0.5f * walk_.fx - 0.5f;
-      columns[i] = pixel_rows::KernelAt(x, picture.width, Taps());
+  // The row kernels of the dh destination rows, at the rows' centres as Smoothed samples them.
+  std::vector<pixel_rows::KernelTaps> RowKernels(int dh) const {
+    std::vector<float> positions(static_cast<size_t>(dh));
+    float rowPos = walk_.rowStart;
+    for (float& y : positions) {
+      y = static_cast<float>(walk_.rowBase) + rowPos + 0.5f * walk_.fy - 0.5f;
+      rowPos += walk_.fy;
     }
-    smoothPixels_.resize(columns.size());
-    return std::optional<pixel_rows::SeparableSampler>(std::in_place, picture, std::move(columns));
+    return pixel_rows::KernelsAt(positions.data(), positions.size(), static_cast<int>(image_.GetHeight()), Taps());
+  }
+
+  // The destination columns' positions in the picture, their nearest columns and the runs of
+  // equal ones.
+  void WalkColumns(bool oneToOne) {
+    ColumnWalk& c = columns_;
+    c = ColumnWalk{};
+    c.valid = true;
+    c.left = walk_.left, c.right = walk_.right, c.colBase = walk_.colBase, c.colLast = walk_.colLast;
+    c.colStart = walk_.colStart, c.fx = walk_.fx, c.oneToOne = oneToOne;
+    const int dw = walk_.right - walk_.left;
+    cols_.resize(static_cast<size_t>(dw));
+    colPos_.resize(static_cast<size_t>(dw));
+    float pos = walk_.colStart;
+    for (int i = 0; i < dw; ++i) {
+      colPos_[i] = pos;
+      cols_[i] = oneToOne ? std::min(walk_.colBase + static_cast<int>(walk_.colStart) + i, walk_.colLast)
+                          : Nearest(pos, walk_.colBase, walk_.colLast);
+      pos += walk_.fx;
+    }
+    if (image_.GetBpp() > 8) {
+      runs_.resize(static_cast<size_t>(dw));
+      runs_.resize(static_cast<size_t>(pixel_rows::ColumnRuns(cols_.data(), dw, runs_.data())));
+    }
+  }
+
+  // True-colour pictures sampled at points (not reduced in both directions) are interpolated by
+  // rows: the column kernels once for the columns, each picture row filtered once.
+  pixel_rows::SeparableSampler* SmoothedSampler() {
+    smoothPixels_.clear();
+    if (!smooth_ || image_.GetBpp() <= 8 || (walk_.fx > 1.0f && walk_.fy > 1.0f)) return nullptr;
+    // The sampler keeps about 150 bytes per column; wider parts are sampled pixel by pixel.
+    if (colPos_.size() > kMaxSampledColumns) return nullptr;
+    smoothPixels_.resize(colPos_.size());
+    if (columns_.sampler && columns_.samplerMethod == walk_.method) return &*columns_.sampler;
+    const pixel_rows::PictureView picture = Picture();
+    std::vector<float> positions(colPos_.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+      positions[i] = static_cast<float>(walk_.colBase) + colPos_[i] + 0.5f * walk_.fx - 0.5f;
+    }
+    columns_.sampler.emplace(picture, pixel_rows::KernelsAt(positions.data(), positions.size(), picture.width, Taps()));
+    columns_.samplerMethod = walk_.method;
+    return &*columns_.sampler;
   }
 
   void OpaqueRow(BYTE* out, int stored, float rowPos) const {
@@ -155,10 +204,8 @@ class Pipeline {
     }
     const int dw = static_cast<int>(cols_.size());
     if (!smoothPixels_.empty()) {
-      for (int i = 0; i < dw; ++i, out += 4) {
-        const uint32_t pixel = smoothPixels_[static_cast<size_t>(i)] | 0xFF000000u;
-        std::memcpy(out, &pixel, 4);  // little-endian: B, G, R, A
-      }
+      // The samples carry alpha 255 already; little-endian: B, G, R, A.
+      std::memcpy(out, smoothPixels_.data(), 4 * smoothPixels_.size());
       return;
     }
     const bool palette = image_.GetBpp() <= 8;
@@ -182,7 +229,7 @@ class Pipeline {
       return;
     }
     if (!smoothPixels_.empty() && !image_.IsAlphaPalette()) {
-      AlphaRowSmoothed(out, stored);
+      AlphaRowSmoothed(out);
       return;
     }
     const BYTE* row = image_.GetRow(static_cast<DWORD>(stored));
@@ -214,22 +261,37 @@ class Pipeline {
     }
   }
 
-  // 24 bits sampled by rows, no alpha palette: the smoothed colours with the nearest pixels'
-  // alphas; the key matches a colour whose fourth byte (0 for true colour) equals it too.
-  void AlphaRowSmoothed(BYTE* out, int stored) {
+  // The alphas the row's smoothed colours take, one per column: those of the nearest pixels of
+  // the stored row, 255 on the opaque path; null with an alpha palette (its alphas are applied
+  // pixel by pixel). Kept while the stored row stays the same.
+  const BYTE* SmoothedAlphas(bool opaque, int stored) {
+    if (image_.IsAlphaPalette() && !opaque) return nullptr;
+    const int key = opaque ? -1 : stored;
+    if (alphas_.size() == cols_.size() && alphasRow_ == key) return alphas_.data();
+    alphas_.resize(cols_.size());
+    alphasRow_ = key;
+    if (opaque) {
+      std::fill(alphas_.begin(), alphas_.end(), BYTE{255});
+      return alphas_.data();
+    }
     const BYTE* plane = image_.GetAlpha();
     const BYTE* alphaRow = plane ? plane + static_cast<size_t>(image_.GetWidth()) * static_cast<size_t>(stored) : nullptr;
     const uint32_t alphaScale = static_cast<uint32_t>(image_.GetAlphaMax()) + 1;
+    BYTE* at = alphas_.data();
+    for (const pixel_rows::ColumnRun& run : runs_) {
+      const BYTE alpha = static_cast<BYTE>((alphaScale * (alphaRow ? alphaRow[run.column] : 255u)) >> 8);
+      std::memset(at, alpha, static_cast<size_t>(run.length));
+      at += run.length;
+    }
+    return alphas_.data();
+  }
+
+  // 24 bits sampled by rows, no alpha palette: the smoothed colours with the nearest pixels'
+  // alphas; the key matches a colour whose fourth byte (0 for true colour) equals it too.
+  void AlphaRowSmoothed(BYTE* out) {
     const ImageColor key = image_.GetTransparentColor();
     const bool keyed = image_.GetTransparentIndex() >= 0 && key.extra == 0;
-    const int dw = static_cast<int>(cols_.size());
-    // The row's source pixels with their alphas (a keyed one transparent), then laid over as a
-    // canvas row is.
-    uint32_t* s = smoothPixels_.data();
-    for (const pixel_rows::ColumnRun& run : runs_) {
-      const uint32_t alpha = ((alphaScale * (alphaRow ? alphaRow[run.column] : 255u)) >> 8) << 24;
-      for (uint32_t* end = s + run.length; s < end; ++s) *s |= alpha;
-    }
+    // A keyed pixel is made transparent, then the row is laid over as a canvas row is.
     if (keyed) {
       const uint32_t keyValue = key.blue | static_cast<uint32_t>(key.green) << 8 | static_cast<uint32_t>(key.red) << 16;
       for (uint32_t& pixel : smoothPixels_) {
@@ -237,7 +299,8 @@ class Pipeline {
       }
     }
     // little-endian: the values are B, G, R, A in memory
-    pixel_rows::AlphaOverRow(out, reinterpret_cast<const BYTE*>(smoothPixels_.data()), dw);
+    pixel_rows::AlphaOverRow(out, reinterpret_cast<const BYTE*>(smoothPixels_.data()),
+                             static_cast<int>(smoothPixels_.size()));
   }
 
   // 24 bits, nearest pixels, no alpha palette: the path of every normalised sprite.
@@ -264,11 +327,14 @@ class Pipeline {
   const Target& target_;
   const Walk& walk_;
   bool smooth_;
-  std::vector<int> cols_;
-  std::vector<float> colPos_;
-  std::vector<pixel_rows::ColumnRun> runs_;  // runs of equal nearest columns, for true-colour rows
+  ColumnWalk& columns_;
+  std::vector<int>& cols_;
+  std::vector<float>& colPos_;
+  std::vector<pixel_rows::ColumnRun>& runs_;
+  std::vector<BYTE>& alphas_;
+  int& alphasRow_;
   // The smoothed colours of the row being drawn, when sampled by rows, one value per column:
-  // blue | green << 8 | red << 16 (the alpha is added in place before the row is laid over).
+  // blue | green << 8 | red << 16 | alpha << 24, with the alphas of alphas_.
   std::vector<uint32_t> smoothPixels_;
 };
 
@@ -282,6 +348,37 @@ int ClampTo(int64_t v, int hi) { return static_cast<int>(std::clamp<int64_t>(v, 
 bool InsideRect(const RECT& r, int width, int height) {
   return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height && r.right > r.left && r.bottom > r.top;
 }
+
+BOOL DrawPart(const CxImage& image, const RECT& source, HDC dc, HBITMAP dib, const RECT& destination, BOOL smooth,
+              BOOL noKey, ColumnWalk& columns) {
+  if (!image.HasPixels() || !image.IsEnabled() || dc == nullptr) return FALSE;
+  if (destination.right <= destination.left || destination.bottom <= destination.top) return FALSE;
+  const int imageWidth = static_cast<int>(image.GetWidth());
+  const int imageHeight = static_cast<int>(image.GetHeight());
+  if (!InsideRect(source, imageWidth, imageHeight)) return FALSE;
+  Target target;
+  if (!DescribeTarget(dib, &target)) return FALSE;
+  RECT d, s;
+  ClipScaledRects(source, destination, SIZE{target.width, target.height}, SIZE{imageWidth, imageHeight}, &d, &s);
+  if (!InsideRect(d, target.width, target.height) || !InsideRect(s, imageWidth, imageHeight)) return FALSE;
+  const int sw = s.right - s.left, sh = s.bottom - s.top;
+  const int dw = d.right - d.left, dh = d.bottom - d.top;
+  Walk w{};
+  w.left = d.left, w.top = d.top, w.right = d.right, w.bottom = d.bottom;
+  w.fx = static_cast<float>(sw) / static_cast<float>(dw);
+  w.fy = static_cast<float>(sh) / static_cast<float>(dh);
+  w.colStart = 0.0f;
+  w.colBase = s.left;
+  w.colLast = s.right - 1;
+  w.rowStart = static_cast<float>(sh) - static_cast<float>(dh) * w.fy;
+  w.rowBase = imageHeight - s.bottom;
+  w.rowLast = imageHeight - 1 - s.top;
+  w.method = kInterpolationBicubic;
+  const bool opaque = UsesOpaquePath(image, noKey != FALSE);
+  Pipeline(image, target, w, smooth != FALSE, columns).Run(opaque, !opaque && sw == dw && sh == dh);
+  return TRUE;
+}
+
 
 }  // namespace
 
@@ -312,40 +409,28 @@ BOOL CxImageEx::DrawEx32(HDC dc, HBITMAP dib, int x, int y, int cx, int cy, BOOL
   w.rowLast = imageHeight - 1;
   w.method = kInterpolationBilinear;
   const bool oneToOne = cx == imageWidth && cy == imageHeight;
-  Pipeline(*this, target, w, smooth != FALSE).Run(opaque, !opaque && oneToOne);
+  ColumnWalk columns;
+  Pipeline(*this, target, w, smooth != FALSE, columns).Run(opaque, !opaque && oneToOne);
   if (saved != 0) RestoreDC(dc, saved);
   return TRUE;
 }
 
 BOOL CxImageEx::DrawPartEx32(const RECT& source, HDC dc, HBITMAP dib, const RECT& destination, BOOL smooth,
                              BOOL noKey) {
-  if (!HasPixels() || !IsEnabled() || dc == nullptr) return FALSE;
-  if (destination.right <= destination.left || destination.bottom <= destination.top) return FALSE;
-  const int imageWidth = static_cast<int>(GetWidth());
-  const int imageHeight = static_cast<int>(GetHeight());
-  if (!InsideRect(source, imageWidth, imageHeight)) return FALSE;
-  Target target;
-  if (!DescribeTarget(dib, &target)) return FALSE;
-  RECT d, s;
-  ClipScaledRects(source, destination, SIZE{target.width, target.height}, SIZE{imageWidth, imageHeight}, &d, &s);
-  if (!InsideRect(d, target.width, target.height) || !InsideRect(s, imageWidth, imageHeight)) return FALSE;
-  const int sw = s.right - s.left, sh = s.bottom - s.top;
-  const int dw = d.right - d.left, dh = d.bottom - d.top;
-  Walk w{};
-  w.left = d.left, w.top = d.top, w.right = d.right, w.bottom = d.bottom;
-  w.fx = static_cast<float>(sw) / static_cast<float>(dw);
-  w.fy = static_cast<float>(sh) / static_cast<float>(dh);
-  w.colStart = 0.0f;
-  w.colBase = s.left;
-  w.colLast = s.right - 1;
-  w.rowStart = static_cast<float>(sh) - static_cast<float>(dh) * w.fy;
-  w.rowBase = imageHeight - s.bottom;
-  w.rowLast = imageHeight - 1 - s.top;
-  w.method = kInterpolationBicubic;
-  const bool opaque = UsesOpaquePath(*this, noKey != FALSE);
-  Pipeline(*this, target, w, smooth != FALSE).Run(opaque, !opaque && sw == dw && sh == dh);
-  return TRUE;
+  ColumnWalk columns;
+  return DrawPart(*this, source, dc, dib, destination, smooth, noKey, columns);
 }
+
+BOOL CxImageEx::DrawPartsEx32(const RECT* sources, const RECT* destinations, int count, HDC dc, HBITMAP dib,
+                              BOOL smooth, BOOL noKey) {
+  ColumnWalk columns;
+  BOOL drawn = FALSE;
+  for (int i = 0; i < count; ++i) {
+    if (DrawPart(*this, sources[i], dc, dib, destinations[i], smooth, noKey, columns)) drawn = TRUE;
+  }
+  return drawn;
+}
+
 
 BOOL CxImageEx::CopyPartEx32(const RECT& rect, CxImageEx* destination, CxImageEx* source) {
   if (destination == nullptr || source == nullptr || destination == source) return FALSE;

@@ -17,6 +17,10 @@ class CxImageEx : public CxImage {
   // interpolates bicubically. noKey: the transparent colour alone keys nothing.
   BOOL DrawPartEx32(const RECT& source, HDC dc, HBITMAP dib, const RECT& destination, BOOL smooth,
                     BOOL noKey);
+  // Parts drawn one after another as DrawPartEx32 draws each; parts with the same columns (a
+  // column of a nine-grid) share what their columns compute alike. 0 when none is drawn.
+  BOOL DrawPartsEx32(const RECT* sources, const RECT* destinations, int count, HDC dc, HBITMAP dib, BOOL smooth,
+                     BOOL noKey);
 
   // Cuts rect (y from the top, limited to the source) of source into destination as a 24-bit
   // image with an alpha plane when the source has one. A palette source is raised to 24 bits in
