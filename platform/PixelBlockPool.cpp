@@ -39,8 +39,7 @@ PixelBlock PixelBlockPool::Take(size_t bytes) {
     }
   }
   if (reused != nullptr) {
-    SKNENG_UNPOISON(reused, bytes);
-    std::memset(reused, 0, bytes);
+    SKNENG_UNPOISON(reused, bytes);  // zeroed when it was given back
     return PixelBlock(reused, PixelBlockRelease{bytes});
   }
   // Fresh pages come zeroed from the system: calloc does not clear them a second time.
@@ -53,6 +52,9 @@ void PixelBlockPool::Give(uint8_t* block, size_t bytes) noexcept {
     std::free(block);
     return;
   }
+  // Zeroed now, while the block is likely still in the cache from its last use, rather than when
+  // it is taken again.
+  std::memset(block, 0, bytes);
   Kept evicted[kKeptBlocks];
   size_t evictedCount = 0;
   {

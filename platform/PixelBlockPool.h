@@ -27,7 +27,8 @@ class PixelBlockPool {
 
   // A zeroed block of bytes (> 0); null when there is no memory.
   PixelBlock Take(size_t bytes);
-  // Keeps block, or frees it when it is too small, too large or the oldest kept block must go.
+  // Keeps block zeroed, or frees it when it is too small or too large; the oldest kept blocks
+  // are freed when the limits need it.
   void Give(uint8_t* block, size_t bytes) noexcept;
   // Frees every kept block (the library's unload).
   void FreeKept() noexcept;
