@@ -37,6 +37,21 @@ void BlitMode(benchmark::State& state, int mode, bool scaled) {
 }
 
 void BM_AlphaOver(benchmark::State& state) { BlitMode(state, 1, false); }
+
+// Alpha over 1:1 at window sizes onto an opaque destination, as a window background is: it
+// stays opaque however often it is drawn over, so every call does the same work.
+void BM_AlphaOverOpaqueWindow(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0));
+  const int h = static_cast<int>(state.range(1));
+  auto source = Mixed(w, h);
+  auto destination = Mixed(w, h);
+  CMemDIBSprite::SetOpaque(destination.get());
+  for (auto _ : state) {
+    CMemDIBSprite::AlphaBlendStretch(destination.get(), source.get(), 1, RECT{0, 0, w, h}, RECT{0, 0, w, h});
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(w) * h);
+}
 void BM_AlphaOverScaled(benchmark::State& state) { BlitMode(state, 1, true); }
 void BM_Copy(benchmark::State& state) { BlitMode(state, 2, false); }
 void BM_CopyScaled(benchmark::State& state) { BlitMode(state, 2, true); }
@@ -80,6 +95,7 @@ void BM_DrawTextLine(benchmark::State& state) {
 }
 
 BENCHMARK(BM_AlphaOver)->Arg(256)->Arg(1024);
+BENCHMARK(BM_AlphaOverOpaqueWindow)->Args({36, 26})->Args({420, 58})->Args({1920, 120});
 BENCHMARK(BM_AlphaOverScaled)->Arg(256)->Arg(1024);
 BENCHMARK(BM_Copy)->Arg(256)->Arg(1024);
 BENCHMARK(BM_CopyScaled)->Arg(1024);

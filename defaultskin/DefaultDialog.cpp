@@ -5,9 +5,11 @@
 #include <string>
 
 #include "controls/USprite.h"
+#include "defaultskin/BuiltinPictures.h"
 #include "defaultskin/DefaultDrawHelpers.h"
 #include "defaultskin/DefaultXmlData.h"
 #include "engine/EngDataCache2.h"
+#include "engine/LibraryMain.h"
 #include "engine/Placement.h"
 #include "engine/SkinEngGlobal.h"
 #include "engine/SkinEngine2.h"
@@ -66,13 +68,23 @@ class UnderlinedFont {
 }  // namespace
 
 bool defaultdraw::LoadStateStrip(HMODULE module, int id, StateImageSet* set) {
-  HRSRC resource = FindResource(module, id, "PNG");
+  if (set == nullptr) return false;
+  if (CBuiltinPictures* pictures = BuiltinPictures()) return pictures->CopyStateStrip(module, id, set);
   CxImageEx strip;
-  if (set == nullptr || resource == nullptr || !strip.LoadFromResource(module, resource, kImageFormatPng)) {
-    return false;
-  }
+  if (!DecodePngResource(module, id, &strip)) return false;
   SplitFourStateImage(set, &strip);
   return true;
+}
+
+bool defaultdraw::LoadPicture(HMODULE module, int id, CxImageEx* image) {
+  if (image == nullptr) return false;
+  if (CBuiltinPictures* pictures = BuiltinPictures()) return pictures->CopyPicture(module, id, image);
+  return DecodePngResource(module, id, image);
+}
+
+CBuiltinPictures* defaultdraw::BuiltinPictures() {
+  CSkinEngGlobal* global = GetSkinEngGlobal();
+  return global != nullptr ? global->GetBuiltinPictures() : nullptr;
 }
 
 CDefaultDialog::CDefaultDialog() = default;

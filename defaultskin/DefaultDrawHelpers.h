@@ -8,6 +8,9 @@
 #include "graphics/MemDIBSprite.h"
 #include "platform/Module.h"
 
+class CBuiltinPictures;
+class CxImageEx;
+
 namespace defaultdraw {
 
 // The sample text whose height is a line of the text windows.
@@ -49,5 +52,9 @@ inline int HalfBorder(int m) { return m == 2 ? 2 : (m + 1) / 2; }
 
 // Cuts the four-state strip of PNG resource id into set; false when it does not decode.
 bool LoadStateStrip(HMODULE module, int id, StateImageSet* set);
+// image := PNG resource id; false when missing or undecodable.
+bool LoadPicture(HMODULE module, int id, CxImageEx* image);
+// The engine global's decoded built-in pictures (these two copy from them); null without a global.
+CBuiltinPictures* BuiltinPictures();
 
 }  // namespace defaultdraw

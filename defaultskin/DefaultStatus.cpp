@@ -25,12 +25,6 @@ constexpr int kMenuButton = 15;
 constexpr int kSoftKeyboardButton = 9;
 constexpr int kAccountBoundButton = 11;
 
-// Decodes PNG resource id of module into image; false when missing or undecodable.
-bool LoadPngResource(HMODULE module, int id, CxImageEx* image) {
-  HRSRC resource = FindResource(module, id, "PNG");
-  return resource != nullptr && image->LoadFromResource(module, resource, kImageFormatPng);
-}
-
 // Keys the image with magenta as the state image sets do.
 void KeyWithMagenta(CxImageEx* image) {
   image->SetTransparentColor(ImageColor{0xFF, 0x00, 0xFF, 0x00});
@@ -63,7 +57,7 @@ int CDefaultStatus::LoadImages() {
   CSkinEngGlobal* global = GetGlobal();
   if (global == nullptr) return 0;
   background_ = std::make_unique<CxImageEx>();
-  LoadPngResource(global->GetModule(), kStatusBackgroundPng, background_.get());
+  defaultdraw::LoadPicture(global->GetModule(), kStatusBackgroundPng, background_.get());
   KeyWithMagenta(background_.get());
   // Every button is tried, whatever the earlier ones gave.
   int all = 1;

@@ -8,6 +8,7 @@
 #include "controls/ZvSkinDivideDlg.h"
 #include "controls/ZvSkinStatus.h"
 #include "controls/ZvSkinUniteDlg.h"
+#include "defaultskin/BuiltinPictures.h"
 #include "defaultskin/DefaultCompCand.h"
 #include "defaultskin/DefaultStatus.h"
 #include "defaultskin/DefaultSkinXml.h"
@@ -87,6 +88,7 @@ CSkinEngGlobal::CSkinEngGlobal() : lock_(std::make_unique<CriticalSection>()) {
   defaultSkinXml_ = std::make_unique<CDefaultSkinXml>();
   skinFileInfoXml_ = std::make_unique<CSkinFileInfoXml>();
   skinXmlDfuInfo_ = std::make_unique<CSkinXmlDfuInfo>();
+  builtinPictures_ = std::make_unique<CBuiltinPictures>();
 
   skinInfo_ = std::make_unique<SkinFileInfo>();
   compFont_ = std::make_unique<ZV_DLG_FONT_T>();

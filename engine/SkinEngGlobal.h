@@ -37,6 +37,7 @@ class CZvSkinDivideDlg;
 class CDefaultStatus;
 class CDefaultCompCand;
 class CDefaultXmlData;
+class CBuiltinPictures;
 
 // What the current skin is.
 enum SkinKind : int {
@@ -143,6 +144,8 @@ class CSkinEngGlobal {
   CBriskoIcoMgr* GetIcoMgr() { return icoMgr_.get(); }
   CSkinXmlDfuInfo* GetSkinXmlDfuInfo() { return skinXmlDfuInfo_.get(); }
   CSkinFileInfoXml* GetSkinFileInfoXml() { return skinFileInfoXml_.get(); }
+  // The built-in skin's pictures, decoded once for the life of the global.
+  CBuiltinPictures* GetBuiltinPictures() { return builtinPictures_.get(); }
   SkinFileInfo* GetSkinInfo() { return skinInfo_.get(); }
   SkinInitialCfg* GetInitialCfg() { return initialCfg_.get(); }
   ZV_DLG_FONT_T* GetCompFontRecord() { return compFont_.get(); }
@@ -178,6 +181,7 @@ class CSkinEngGlobal {
   std::unique_ptr<CDefaultSkinXml> defaultSkinXml_;
   std::unique_ptr<CSkinFileInfoXml> skinFileInfoXml_;
   std::unique_ptr<CSkinXmlDfuInfo> skinXmlDfuInfo_;
+  std::unique_ptr<CBuiltinPictures> builtinPictures_;
 
   std::unique_ptr<SkinFileInfo> skinInfo_;
   int skinKind_ = SKIN_KIND_NONE;

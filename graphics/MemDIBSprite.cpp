@@ -48,6 +48,21 @@ void BlitRows(const BITMAP& destination, const BITMAP& source, const BlitGeometr
   const int dh = g.d.bottom - g.d.top;
   const int sw = g.s.right - g.s.left;
   const int sh = g.s.bottom - g.s.top;
+  if (Mode == kAlphaBlendOver && g.unitX && g.unitY) {
+    // Destination row bottom - 1 - k and source row bottom - 1 - k lie k rows further on in
+    // storage for k = 0, 1, ...
+    pixel_rows::AlphaOverRows(RowOf(destination, g.d.bottom - 1) + static_cast<size_t>(g.d.left) * 4u,
+                              destination.bmWidthBytes, RowOf(source, g.s.bottom - 1) + static_cast<size_t>(g.s.left) * 4u,
+                              source.bmWidthBytes, dw, dh);
+    return;
+  }
+  if (Mode == kAlphaBlendCopy && g.unitX && g.unitY && destination.bmBits != source.bmBits &&
+      destination.bmWidthBytes == dw * 4 && source.bmWidthBytes == dw * 4) {
+    // Whole rows of two pictures: one block of rows, stored one after the other in both.
+    std::memcpy(RowOf(destination, g.d.bottom - 1), RowOf(source, g.s.bottom - 1),
+                static_cast<size_t>(dh) * static_cast<size_t>(dw) * 4u);
+    return;
+  }
   for (int k = 0; k < dh; ++k) {
     const int offsetY = g.unitY ? k : std::min(TruncToInt(static_cast<float>(k) * g.ry), sh - 1);
     uint8_t* d = RowOf(destination, g.d.bottom - 1 - k) + static_cast<size_t>(g.d.left) * 4u;
@@ -247,9 +262,12 @@ int CMemDIBSprite::AlphaBlendStretch(CMemDIBSprite* destination, CMemDIBSprite* 
   if (sourceRect.left < 0 || sourceRect.top < 0 || sourceRect.right > sourceWidth || sourceRect.bottom > sourceHeight) {
     return 0;
   }
-  BlitGeometry g{};
-  ClipScaledRects(sourceRect, destinationRect, SIZE{db.bmWidth, db.bmHeight}, SIZE{sourceWidth, sourceHeight}, &g.d,
-                  &g.s);
+  BlitGeometry g{destinationRect, sourceRect, false, false, 0.0f, 0.0f};
+  // Rectangles inside their canvases clip to themselves (the source one is inside by now).
+  if (!InsideCanvas(destinationRect, db.bmWidth, db.bmHeight)) {
+    ClipScaledRects(sourceRect, destinationRect, SIZE{db.bmWidth, db.bmHeight}, SIZE{sourceWidth, sourceHeight}, &g.d,
+                    &g.s);
+  }
   if (IsEmptyRect(g.d) || IsEmptyRect(g.s) || !InsideCanvas(g.d, db.bmWidth, db.bmHeight) ||
       !InsideCanvas(g.s, sb.bmWidth, sb.bmHeight) || !destination->HasPixels() || !source->HasPixels()) {
     return 0;

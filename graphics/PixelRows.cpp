@@ -6,7 +6,7 @@
 //   floor(M / ao) with M = s x sa + floor(d x da x (256 - sa) / 256) (the same as the rule's
 //   floor(N / (ao x 256))), taken from a single-precision product with 1 / ao, which is at most
 //   one below the quotient, and raised by one where (q + 1) x ao <= M. Over an opaque
-//   destination ao is 255 and M is at most 65025, so the quotient is floor(M / 255) as above;
+//   destination ao is 255 and the colours are worked out in 16-bit lanes (see OverOpaqueEight);
 //   over a transparent one the result is the source itself;
 // - flatten: 16-bit products of at most 255 x 255.
 #include "graphics/PixelRows.h"
@@ -388,65 +388,100 @@ __attribute__((target("avx2"), always_inline)) inline __m256i OverEight(__m256i 
 }
 
 // Eight pixels over an opaque destination in 16-bit lanes, four channels of two pixels per
-// 128 bits: ao is 255 and every channel is floor(M / 255) with M = s x sa + floor(d x 255 x
-// (256 - sa) / 256) <= 65279, all within 16 bits.
+// 128 bits: ao is 255 and every channel is floor(M / 255) with M = s x sa + floor(d x t / 256),
+// t = 255 x (256 - sa) <= 65280 and M <= 65279, all within 16 bits. The destination is unpacked
+// into the high bytes, so that the high half of its product with t is floor(d x t / 256), and
+// floor(M / 255) is the high half of M x 0x8081 shifted right by 7 (exact below 2^16). A
+// transparent source gives M = 255 x d and so the destination itself; an opaque one gives s.
 __attribute__((target("avx2"), always_inline)) inline __m256i OverOpaqueEight(__m256i s, __m256i d) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i one = _mm256_set1_epi16(1);
   const __m256i full = _mm256_set1_epi16(255);
-  const __m256i twoFiftySix = _mm256_set1_epi16(256);
+  const __m256i top = _mm256_set1_epi16(static_cast<short>(65280));
+  const __m256i toEight = _mm256_set1_epi16(static_cast<short>(0x8081));
+  // Each pixel's alpha spread over its four words, for the first and the second two pixels.
+  const __m256i alphaLow = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3, -1,
+                                            3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+  const __m256i alphaHigh = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11,
+                                             -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
   __m256i halves[2];
   for (int h = 0; h < 2; ++h) {
     const __m256i sw = h == 0 ? _mm256_unpacklo_epi8(s, zero) : _mm256_unpackhi_epi8(s, zero);
-    const __m256i dw = h == 0 ? _mm256_unpacklo_epi8(d, zero) : _mm256_unpackhi_epi8(d, zero);
-    const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sw, 0xFF), 0xFF);
-    // (256 - sa) x 256 (a transparent source's lanes wrap to 0 and are replaced below).
-    const __m256i rest = _mm256_slli_epi16(_mm256_sub_epi16(twoFiftySix, sa), 8);
-    const __m256i m = _mm256_add_epi16(_mm256_mullo_epi16(sw, sa), _mm256_mulhi_epu16(_mm256_mullo_epi16(dw, full), rest));
-    halves[h] = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(m, one), _mm256_srli_epi16(m, 8)), 8);
+    const __m256i dHigh = h == 0 ? _mm256_unpacklo_epi8(zero, d) : _mm256_unpackhi_epi8(zero, d);
+    const __m256i sa = _mm256_shuffle_epi8(s, h == 0 ? alphaLow : alphaHigh);
+    const __m256i t = _mm256_sub_epi16(top, _mm256_mullo_epi16(sa, full));
+    const __m256i m = _mm256_add_epi16(_mm256_mullo_epi16(sw, sa), _mm256_mulhi_epu16(dHigh, t));
+    halves[h] = _mm256_srli_epi16(_mm256_mulhi_epu16(m, toEight), 7);
   }
-  const __m256i out = _mm256_or_si256(_mm256_packus_epi16(halves[0], halves[1]), _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
-  const __m256i sourceClear = _mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero);
-  return _mm256_blendv_epi8(out, d, sourceClear);
+  return _mm256_or_si256(_mm256_packus_epi16(halves[0], halves[1]), _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
 }
 
 // Eight pixels of source over eight of destination, skipping what needs no arithmetic.
 __attribute__((target("avx2"), always_inline)) inline __m256i OverVector(__m256i s, __m256i d) {
   const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i sourceAlpha = _mm256_and_si256(s, alphaMask);
   if (_mm256_testz_si256(s, alphaMask)) return d;  // all transparent
-  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sourceAlpha, alphaMask)) == -1) return s;  // all opaque
+  if (_mm256_testc_si256(s, alphaMask)) return s;  // all opaque
+  if (_mm256_testc_si256(d, alphaMask)) return OverOpaqueEight(s, d);
   if (_mm256_testz_si256(d, alphaMask)) {
     // A transparent destination takes the source where the source is not transparent.
-    return _mm256_blendv_epi8(s, d, _mm256_cmpeq_epi32(sourceAlpha, _mm256_setzero_si256()));
-  }
-  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(d, alphaMask), alphaMask)) == -1) {
-    return OverOpaqueEight(s, d);
+    const __m256i sourceClear = _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), _mm256_setzero_si256());
+    return _mm256_blendv_epi8(s, d, sourceClear);
   }
   return OverEight(s, d);
 }
 
-__attribute__((target("avx2"))) void AlphaOverRowAvx2(uint8_t* destination, const uint8_t* source, int count) {
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
+// Rows of fewer than eight pixels, through a vector's worth of local pixels whose lanes past the
+// row repeat the first pixel, so that they change no decision about the eight.
+__attribute__((target("avx2"))) void AlphaOverShortRowAvx2(uint8_t* destination, const uint8_t* source, int count) {
+  alignas(32) uint32_t s[8], d[8];
+  std::memcpy(s, source, 4);
+  std::memcpy(d, destination, 4);
+  for (int k = 1; k < 8; ++k) {
+    const int from = k < count ? k : 0;
+    std::memcpy(&s[k], source + 4 * from, 4);
+    std::memcpy(&d[k], destination + 4 * from, 4);
+  }
+  const __m256i out = OverVector(_mm256_load_si256(reinterpret_cast<const __m256i*>(s)),
+                                 _mm256_load_si256(reinterpret_cast<const __m256i*>(d)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(d), out);
+  for (int k = 0; k < count; ++k) std::memcpy(destination + 4 * k, &d[k], 4);
+}
+
+__attribute__((target("avx2"), always_inline)) inline void AlphaOverRowAvx2(uint8_t* destination,
+                                                                            const uint8_t* source, int count) {
+  if (count < 8) {
+    AlphaOverShortRowAvx2(destination, source, count);
+    return;
+  }
+  // A row whose length is not a multiple of eight ends with the last eight pixels, laid over the
+  // destination as it was before the row, and stored after it: where they overlap pixels done
+  // by the loop they write the same values, as every pixel depends only on its own two pixels.
+  const int last = count - 8;
+  const bool ragged = count % 8 != 0;
+  __m256i tail = _mm256_setzero_si256();
+  if (ragged) {
+    tail = OverVector(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 4 * last)),
+                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(destination + 4 * last)));
+  }
+  for (int i = 0; i + 8 <= count; i += 8) {
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 4 * i));
     __m256i* at = reinterpret_cast<__m256i*>(destination + 4 * i);
     if (_mm256_testz_si256(s, _mm256_set1_epi32(static_cast<int>(0xFF000000u)))) continue;
     _mm256_storeu_si256(at, OverVector(s, _mm256_loadu_si256(at)));
   }
-  if (i == count) return;
-  // The last one to seven pixels, through a vector's worth of local pixels (the rest transparent,
-  // so they take no part).
-  const int rest = count - i;
-  alignas(32) uint8_t s[32] = {}, d[32] = {};
-  for (int k = 0; k < rest; ++k) {
-    std::memcpy(s + 4 * k, source + 4 * (i + k), 4);
-    std::memcpy(d + 4 * k, destination + 4 * (i + k), 4);
+  if (ragged) _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + 4 * last), tail);
+}
+
+// Rows that share memory (a canvas blitted onto itself) take the plain form, pixel by pixel.
+__attribute__((target("avx2"))) void AlphaOverRowsAvx2(uint8_t* destination, ptrdiff_t destinationStep,
+                                                        const uint8_t* source, ptrdiff_t sourceStep, int count,
+                                                        int rows) {
+  for (int r = 0; r < rows; ++r, destination += destinationStep, source += sourceStep) {
+    if (Overlap(destination, source, count)) {
+      AlphaOverRowPlain(destination, source, count);
+    } else {
+      AlphaOverRowAvx2(destination, source, count);
+    }
   }
-  const __m256i out = OverVector(_mm256_load_si256(reinterpret_cast<const __m256i*>(s)),
-                                 _mm256_load_si256(reinterpret_cast<const __m256i*>(d)));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(d), out);
-  for (int k = 0; k < rest; ++k) std::memcpy(destination + 4 * (i + k), d + 4 * k, 4);
 }
 
 __attribute__((target("avx2"))) void FlattenRowAvx2(uint8_t* pixels, int count, uint32_t colourArgb) {
@@ -491,13 +526,21 @@ __attribute__((target("avx2"))) void FlattenRowAvx2(uint8_t* pixels, int count, 
 }  // namespace
 
 void AlphaOverRow(uint8_t* destination, const uint8_t* source, int count) {
+  AlphaOverRows(destination, 0, source, 0, count, 1);
+}
+
+void AlphaOverRows(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source, ptrdiff_t sourceStep,
+                   int count, int rows) {
+  if (count <= 0) return;
 #ifdef SKNENG_PIXEL_ROWS_AVX2
-  if (count > 0 && !Overlap(destination, source, count) && HasAvx2()) {
-    AlphaOverRowAvx2(destination, source, count);
+  if (HasAvx2()) {
+    AlphaOverRowsAvx2(destination, destinationStep, source, sourceStep, count, rows);
     return;
   }
 #endif
-  AlphaOverRowPlain(destination, source, count);
+  for (int r = 0; r < rows; ++r, destination += destinationStep, source += sourceStep) {
+    AlphaOverRowPlain(destination, source, count);
+  }
 }
 
 void FlattenRow(uint8_t* pixels, int count, uint32_t colourArgb) {

@@ -180,6 +180,11 @@ void FlattenRowPlain(uint8_t* pixels, int count, uint32_t colourArgb);
 
 // The same results, as fast as the processor allows.
 void AlphaOverRow(uint8_t* destination, const uint8_t* source, int count);
+// AlphaOverRow over rows rows, one after the other: row r of the destination starts
+// destinationStep x r bytes after destination, of the source sourceStep x r bytes after source
+// (a step may be negative). A row sharing memory with its source row is laid over pixel by pixel.
+void AlphaOverRows(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source, ptrdiff_t sourceStep,
+                   int count, int rows);
 void FlattenRow(uint8_t* pixels, int count, uint32_t colourArgb);
 
 }  // namespace pixel_rows

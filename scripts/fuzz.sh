@@ -23,7 +23,9 @@ for target in build-fuzz/fuzz/fuzz_*; do
   if [ -n "${SKNENG_FUZZ_TARGETS:-}" ] && [[ " $SKNENG_FUZZ_TARGETS " != *" $name "* ]]; then continue; fi
   corpus="build-fuzz/corpus-$name"
   mkdir -p "$corpus" build-fuzz/artifacts
-  [ -d "fuzz/seeds/$name" ] && cp -r "fuzz/seeds/$name"/. "$corpus"/
+  # The seeds keep their times: libFuzzer runs again every file of its corpus folder that is not
+  # older than the folder when it starts, which would run fresh copies twice.
+  [ -d "fuzz/seeds/$name" ] && cp -rp "fuzz/seeds/$name"/. "$corpus"/
   args=(-max_total_time="$seconds" -max_len="$(max_len "$name")" -timeout=25 -rss_limit_mb=2560
         -malloc_limit_mb=1024 -artifact_prefix="build-fuzz/artifacts/$name-" -print_final_stats=1)
   [ -f "fuzz/dict/$name.dict" ] && args+=(-dict="fuzz/dict/$name.dict")

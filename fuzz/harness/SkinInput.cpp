@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "engine/LibraryMain.h"
+#include "engine/SkinEngGlobal.h"
 #include "graphics/MemDIBSprite.h"
 #include "include/skneng.h"
 #include "platform/Module.h"
@@ -346,6 +347,20 @@ ScratchRoot* AttachOnce(bool freeTypeText) {
 void LoadAndDraw(const std::u16string& enginePath, int mode, const SkinInput& input) {
   OndrixSknEng_SetDisplayStyle(input.style, input.subStyle);
   OndrixSknEng_LoadSkinFile(enginePath.c_str(), mode, 0, 1);
+  CSkinEngGlobal* global = GetSkinEngGlobal();
+  const bool fellBack = global == nullptr || global->IsFellBack() != 0;
+  // A skin that fell back shows the built-in skin, the same for every such input: it is drawn
+  // only for inputs that carry no skin at all, which leave the built-in windows to them.
+  if (fellBack && !input.parts.empty()) return;
+  Draw(input);
+  // The next input starts from the built-in skin without pictures, as this one did: what a run
+  // allocates for its skin is freed within the run, so that only a real leak leaves more
+  // allocations than frees (otherwise libFuzzer runs the input again to look for one). An
+  // undrawn fallback is in that state already.
+  OndrixSknEng_LoadSkinFile(nullptr, 0, 0, 1);
+}
+
+void Draw(const SkinInput& input) {
   int skinOk = 0;
   CMemDIBSprite* whole = nullptr;
   OndrixSknEng_GetSkinPreview(&whole, &skinOk, 0xFFFFFFFF, input.candidates, 1);
@@ -360,3 +375,9 @@ void LoadAndDraw(const std::u16string& enginePath, int mode, const SkinInput& in
 }
 
 }  // namespace fuzzskin
+
+// AddressSanitizer records the stack of every allocation and free; a whole-skin run makes tens
+// of thousands, and the default depth of 30 frames spent a tenth of the time there. Eight frames
+// still place a finding (ASAN_OPTIONS=malloc_context_size=30 gives the full stacks when one is
+// reproduced).
+extern "C" const char* __asan_default_options() { return "malloc_context_size=8"; }

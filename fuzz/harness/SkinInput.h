@@ -65,8 +65,11 @@ bool WriteBytes(const std::string& path, const std::string& bytes);
 // process's scratch folder; null when either could not be made.
 ScratchRoot* AttachOnce(bool freeTypeText);
 
-// Loads a skin path through the exports and draws a whole-skin preview and the composition and
-// candidate previews in the input's display style, deleting every picture.
+// Loads a skin path through the exports and draws it (Draw) unless the load fell back to the
+// built-in skin; then loads the built-in skin again, the state every input starts from.
 void LoadAndDraw(const std::u16string& enginePath, int mode, const SkinInput& input);
+// Draws a whole-skin preview and the composition and candidate previews of the current skin in
+// the input's display style, deleting every picture.
+void Draw(const SkinInput& input);
 
 }  // namespace fuzzskin

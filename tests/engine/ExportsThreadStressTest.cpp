@@ -11,6 +11,7 @@
 
 #include "graphics/MemDIBSprite.h"
 #include "include/skneng.h"
+#include "tools/common/LibraryExports.h"
 
 namespace {
 
@@ -19,35 +20,13 @@ std::string LibraryPath() {
   return (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "libskneng.so").string();
 }
 
-struct Exports {
-  decltype(&OndrixSknEng_GetCompCandPreview) compCand = nullptr;
-  decltype(&OndrixSknEng_GetPrimaryMonitorWorkArea) primary = nullptr;
-  decltype(&OndrixSknEng_GetSkinPreview) skin = nullptr;
-  decltype(&OndrixSknEng_GetStatusBarPreview) status = nullptr;
-  decltype(&OndrixSknEng_GetVirtualWorkAreaContainPt) containPt = nullptr;
-  decltype(&OndrixSknEng_LoadSkinFile) load = nullptr;
-  decltype(&OndrixSknEng_SetDisplayStyle) style = nullptr;
-
-  bool Resolve(void* library) {
-    auto find = [library]<typename F>(F* slot, const char* name) {
-      *slot = reinterpret_cast<F>(dlsym(library, name));
-      return *slot != nullptr;
-    };
-    return find(&compCand, "OndrixSknEng_GetCompCandPreview") &&
-           find(&primary, "OndrixSknEng_GetPrimaryMonitorWorkArea") && find(&skin, "OndrixSknEng_GetSkinPreview") &&
-           find(&status, "OndrixSknEng_GetStatusBarPreview") &&
-           find(&containPt, "OndrixSknEng_GetVirtualWorkAreaContainPt") && find(&load, "OndrixSknEng_LoadSkinFile") &&
-           find(&style, "OndrixSknEng_SetDisplayStyle");
-  }
-};
-
 std::u16string Utf16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 TEST(ExportsThreadStressTest, EightThreadsCallEveryExportOfTheLoadedLibrary) {
   void* library = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();
-  Exports exports;
-  ASSERT_TRUE(exports.Resolve(library));
+  LibraryExports exports;
+  ASSERT_TRUE(exports.Bind(library));
 
   // The example skin, a path that cannot be used and the built-in skin, in turn.
   const std::u16string skins[] = {Utf16(std::string(SKNENG_SOURCE_DIR) + "/examples/example-skin"),
@@ -60,18 +39,18 @@ TEST(ExportsThreadStressTest, EightThreadsCallEveryExportOfTheLoadedLibrary) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < kRounds; ++round) {
         const std::u16string& skin = skins[(t + round) % std::size(skins)];
-        exports.load(skin.empty() ? nullptr : skin.c_str(), 2, round, round % 2);
-        exports.style((t + round) % 2, round % 2);
+        exports.loadSkinFile(skin.empty() ? nullptr : skin.c_str(), 2, round, round % 2);
+        exports.setDisplayStyle((t + round) % 2, round % 2);
         CMemDIBSprite* made[5] = {};
         int skinOk = 0;
-        pictures[t] += exports.skin(&made[0], &skinOk, 0xFFFFFFFF, 1 + t, t % 2);
-        pictures[t] += exports.status(&made[1], &skinOk, round % 2, 1, 0);
-        pictures[t] += exports.compCand(&made[2], &made[3], &made[4], &skinOk, 1, round % 2, 0xFF00FF00);
+        pictures[t] += exports.getSkinPreview(&made[0], &skinOk, 0xFFFFFFFF, 1 + t, t % 2);
+        pictures[t] += exports.getStatusBarPreview(&made[1], &skinOk, round % 2, 1, 0);
+        pictures[t] += exports.getCompCandPreview(&made[2], &made[3], &made[4], &skinOk, 1, round % 2, 0xFF00FF00);
         for (CMemDIBSprite* picture : made) delete picture;
         RECT area{};
         const POINT point{100 * t, 50 * round};
-        exports.primary(&area);
-        exports.containPt(&area, &point, round % 3);
+        exports.getPrimaryMonitorWorkArea(&area);
+        exports.getVirtualWorkAreaContainPt(&area, &point, round % 3);
       }
     });
   }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <random>
 
 #include "graphics/MemDIBSprite.h"
 #include "tests/graphics/CanvasTestPixels.h"
@@ -216,6 +217,34 @@ TEST(CanvasBlit, OneToOneClipsAtEveryEdge) {
   }
 }
 
+TEST(CanvasBlit, CopiesOfWholeRowsTakeTheirRowsInDrawingOrder) {
+  // Mode 2 one to one over whole rows. Between two canvases, destination rows 2 .. 5 take source
+  // rows 1 .. 4 and the others stay. Onto itself rows are copied from the bottom up: moved down
+  // one row, each row is read before it is written; moved up one row, every row written takes
+  // the row below it as just written, so all take the bottom row.
+  auto source = Numbered(5, 6);
+  auto destination = Canvas(5, 8);
+  CMemDIBSprite::AlphaBlendStretch(destination.get(), source.get(), 2, RECT{0, 2, 5, 6}, RECT{0, 1, 5, 5});
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      const Pixel expected = y >= 2 && y < 6 ? Pixel{unsigned(x), unsigned(y - 1), 7, 255} : Pixel{0, 0, 0, 0};
+      ASSERT_EQ(At(destination.get(), x, y), expected) << x << "," << y;
+    }
+  }
+  struct Move {
+    RECT d, s;
+    unsigned sourceRowOf[6];  // the original row each row holds afterwards
+  };
+  const Move moves[] = {{{0, 1, 5, 6}, {0, 0, 5, 5}, {0, 0, 1, 2, 3, 4}}, {{0, 0, 5, 5}, {0, 1, 5, 6}, {5, 5, 5, 5, 5, 5}}};
+  for (const Move& move : moves) {
+    auto canvas = Numbered(5, 6);
+    CMemDIBSprite::AlphaBlendStretch(canvas.get(), canvas.get(), 2, move.d, move.s);
+    for (int y = 0; y < 6; ++y) {
+      ASSERT_EQ(At(canvas.get(), 3, y), (Pixel{3, move.sourceRowOf[y], 7, 255})) << move.d.top << ": " << y;
+    }
+  }
+}
+
 TEST(CanvasBlit, RefusesSourceRectanglesOutsideTheSource) {
   auto source = Numbered(4, 4);
   auto destination = Canvas(4, 4);
@@ -265,6 +294,36 @@ TEST(CanvasBlit, ClipScaledRectsKeepsTheScale) {
   auto destination = Canvas(8, 8);
   CMemDIBSprite::AlphaBlendStretch(destination.get(), source.get(), 1, RECT{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
                                    RECT{0, 0, 1, 1});
+}
+
+TEST(CanvasBlit, ClipScaledRectsLeavesRectanglesInsideTheirCanvasesAsTheyAre) {
+  // The blit skips the clipping when both rectangles lie inside their canvases, so the clipping
+  // must give them back unchanged at every scale, down to one pixel and up to huge canvases.
+  std::mt19937 random(4101);
+  for (int round = 0; round < 20000; ++round) {
+    const int limit = round % 4 == 0 ? 1 << 30 : round % 4 == 1 ? 3 : 2000;
+    auto size = [&] { return 1 + static_cast<int>(random() % static_cast<unsigned>(limit)); };
+    const SIZE destinationSize{size(), size()}, sourceSize{size(), size()};
+    auto span = [&](int extent, LONG* low, LONG* high) {
+      const int a = static_cast<int>(random() % static_cast<unsigned>(extent));
+      const int b = static_cast<int>(random() % static_cast<unsigned>(extent));
+      *low = std::min(a, b);
+      *high = std::max(a, b) + 1;
+    };
+    RECT d{}, s{};
+    span(destinationSize.cx, &d.left, &d.right);
+    span(destinationSize.cy, &d.top, &d.bottom);
+    span(sourceSize.cx, &s.left, &s.right);
+    span(sourceSize.cy, &s.top, &s.bottom);
+    RECT clippedDestination{}, clippedSource{};
+    ClipScaledRects(s, d, destinationSize, sourceSize, &clippedDestination, &clippedSource);
+    auto same = [](const RECT& a, const RECT& b) {
+      return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    ASSERT_TRUE(same(clippedDestination, d) && same(clippedSource, s))
+        << d.left << "," << d.top << "," << d.right << "," << d.bottom << " from " << s.left << "," << s.top << ","
+        << s.right << "," << s.bottom;
+  }
 }
 
 TEST(CanvasCopy, CopyRectAlwaysWritesFromRowZero) {

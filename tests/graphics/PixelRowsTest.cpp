@@ -1,8 +1,11 @@
 // The row loops of the blits and the flatten give exactly the pixels of the per-pixel rules:
-// every alpha pair, channel extremes, random rows of odd lengths at unaligned starts, and whole
-// canvases blitted one to one.
+// every alpha pair, channel extremes, every channel pair over an opaque destination, eights
+// with one odd pixel, random rows of odd lengths at unaligned starts, and whole canvases blitted
+// one to one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -82,6 +85,61 @@ TEST(PixelRows, AlphaOverMatchesTheRuleForEveryAlphaPair) {
   }
 }
 
+TEST(PixelRows, AlphaOverAnOpaqueDestinationMatchesTheRuleForEveryChannelPair) {
+  // Every source alpha with every pair of source and destination channel values over alpha 255:
+  // blue takes the destination values 0 .. 85, green 86 .. 171 and red 172 .. 255.
+  Row source, destination;
+  for (unsigned sc = 0; sc < 256; ++sc) {
+    for (unsigned dc = 0; dc < 86; ++dc) {
+      source.insert(source.end(), {uint8_t(sc), uint8_t(sc), uint8_t(sc), 0});
+      destination.insert(destination.end(), {uint8_t(dc), uint8_t(dc + 86), uint8_t(std::min(dc + 172, 255u)), 255});
+    }
+  }
+  const int count = static_cast<int>(source.size() / 4);
+  Row expected, fast;
+  for (unsigned sa = 0; sa < 256; ++sa) {
+    for (int i = 0; i < count; ++i) source[i * 4 + 3] = uint8_t(sa);
+    expected = destination, fast = destination;
+    for (int i = 0; i < count; ++i) OverByTheRule(&expected[i * 4], &source[i * 4]);
+    pixel_rows::AlphaOverRow(fast.data(), source.data(), count);
+    ASSERT_EQ(fast, expected) << "source alpha " << sa;
+  }
+}
+
+TEST(PixelRows, AlphaOverWithOneOddPixelAmongEight) {
+  // Eight pixels alike but one, at each place of the row's first eight and of its last ones: the
+  // odd pixel keeps the eight from being skipped, copied or worked out as one kind.
+  struct Case {
+    uint8_t sourceAlpha, destinationAlpha, oddSourceAlpha, oddDestinationAlpha;
+  };
+  const Case cases[] = {
+      {0, 255, 1, 255},     // transparent source, one pixel nearly so
+      {255, 255, 254, 255}, // opaque source, one pixel nearly so
+      {128, 255, 128, 254}, // opaque destination, one pixel nearly so
+      {128, 0, 128, 1},     // transparent destination, one pixel nearly so
+      {255, 0, 0, 0},       // a transparent pixel among opaque ones over transparency
+      {77, 255, 0, 255},    // a transparent pixel among partly transparent ones
+  };
+  for (const Case& c : cases) {
+    for (int count = 8; count <= 15; ++count) {
+      for (int odd = 0; odd < count; ++odd) {
+        Row source, destination;
+        for (int i = 0; i < count; ++i) {
+          const uint8_t sa = i == odd ? c.oddSourceAlpha : c.sourceAlpha;
+          const uint8_t da = i == odd ? c.oddDestinationAlpha : c.destinationAlpha;
+          source.insert(source.end(), {uint8_t(40 + i), 200, uint8_t(255 - i), sa});
+          destination.insert(destination.end(), {uint8_t(i * 9), 17, 230, da});
+        }
+        Row expected = destination, fast = destination;
+        for (int i = 0; i < count; ++i) OverByTheRule(&expected[i * 4], &source[i * 4]);
+        pixel_rows::AlphaOverRow(fast.data(), source.data(), count);
+        ASSERT_EQ(fast, expected) << int(c.sourceAlpha) << "/" << int(c.destinationAlpha) << ", odd pixel " << odd
+                                  << " of " << count;
+      }
+    }
+  }
+}
+
 TEST(PixelRows, FlattenMatchesTheRuleForEveryAlphaAndColour) {
   Row pixels;
   for (unsigned a = 0; a < 256; ++a) {
@@ -103,13 +161,15 @@ TEST(PixelRows, RandomRowsOfOddLengthsAtUnalignedStarts) {
   for (int round = 0; round < 400; ++round) {
     const int count = 1 + round % 71;
     const int start = round % 5;  // pixels into the buffer
-    const Row source = RandomRow(random, count + start);
-    const Row destination = RandomRow(random, count + start);
+    // Source and destination bytes at any alignment, also off pixel boundaries.
+    const int sourceAt = start * 4 + round % 7, destinationAt = start * 4 + round % 3;
+    const Row source = RandomRow(random, count + start + 2);
+    const Row destination = RandomRow(random, count + start + 1);
     const uint32_t colour = static_cast<uint32_t>(random());
     Row expected = destination, fast = destination;
-    for (int i = start; i < start + count; ++i) OverByTheRule(&expected[i * 4], &source[i * 4]);
-    pixel_rows::AlphaOverRow(fast.data() + start * 4, source.data() + start * 4, count);
-    ASSERT_EQ(fast, expected) << "over, " << count << " from " << start;
+    for (int i = 0; i < count; ++i) OverByTheRule(&expected[destinationAt + i * 4], &source[sourceAt + i * 4]);
+    pixel_rows::AlphaOverRow(fast.data() + destinationAt, source.data() + sourceAt, count);
+    ASSERT_EQ(fast, expected) << "over, " << count << " from " << sourceAt << " to " << destinationAt;
     expected = destination, fast = destination;
     for (int i = start; i < start + count; ++i) FlattenByTheRule(&expected[i * 4], colour);
     pixel_rows::FlattenRow(fast.data() + start * 4, count, colour);
@@ -258,5 +318,46 @@ TEST(PixelRows, KernelsSumToOneAndCopyWholePixels) {
     ASSERT_EQ(whole.count, 1);
     EXPECT_EQ(whole.index[0], 2);
     EXPECT_EQ(whole.weight[0], 1 << pixel_rows::kWeightBits);
+  }
+}
+
+TEST(PixelRows, CanvasBlittedOntoItselfFollowsTheRuleInDrawingOrder) {
+  // Mode 1 one to one from a canvas onto itself, the rectangles overlapping: pixels are laid over
+  // in drawing order (rows from the bottom, each from the left), so pixels drawn earlier are
+  // read again where the source covers them.
+  const int w = 40, h = 6;
+  struct Shift {
+    int dx, dy;
+  };
+  for (const Shift shift : {Shift{1, 0}, Shift{-1, 0}, Shift{0, 1}, Shift{0, -1}, Shift{9, 2}, Shift{-5, -1}}) {
+    std::mt19937 random(static_cast<unsigned>(100 + shift.dx * 10 + shift.dy));
+    CMemDIBSprite canvas;
+    ASSERT_TRUE(canvas.CreateCanvas(w, h));
+    std::vector<std::array<uint8_t, 4>> pixels(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+      const Row row = RandomRow(random, w);
+      for (int x = 0; x < w; ++x) {
+        std::array<uint8_t, 4>& p = pixels[static_cast<size_t>(y) * w + x];
+        std::copy_n(&row[x * 4], 4, p.begin());
+        Put(&canvas, x, y, Pixel{p[0], p[1], p[2], p[3]});
+      }
+    }
+    // The source rectangle and the destination rectangle dx, dy from it, both inside.
+    const RECT s{std::max(0, -shift.dx), std::max(0, -shift.dy), w - std::max(0, shift.dx), h - std::max(0, shift.dy)};
+    const RECT d{s.left + shift.dx, s.top + shift.dy, s.right + shift.dx, s.bottom + shift.dy};
+    for (int k = 0; k < d.bottom - d.top; ++k) {
+      for (int i = 0; i < d.right - d.left; ++i) {
+        const std::array<uint8_t, 4> source = pixels[static_cast<size_t>(s.bottom - 1 - k) * w + s.left + i];
+        OverByTheRule(pixels[static_cast<size_t>(d.bottom - 1 - k) * w + d.left + i].data(), source.data());
+      }
+    }
+    CMemDIBSprite::AlphaBlendStretch(&canvas, &canvas, 1, d, s);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const std::array<uint8_t, 4>& p = pixels[static_cast<size_t>(y) * w + x];
+        ASSERT_EQ(At(&canvas, x, y), (Pixel{p[0], p[1], p[2], p[3]})) << shift.dx << "," << shift.dy << " at " << x << ","
+                                                                      << y;
+      }
+    }
   }
 }

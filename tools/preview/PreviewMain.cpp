@@ -8,29 +8,16 @@
 #include <string>
 
 #include "include/skneng.h"
+#include "tools/common/LibraryExports.h"
 #include "tools/common/PngWriter.h"
 #include "tools/preview/PreviewOptions.h"
 
 namespace {
 
-// The seven exports, looked up by name.
-struct Library {
+// The library and its seven exports.
+struct Library : LibraryExports {
   void* handle = nullptr;
-  decltype(&OndrixSknEng_GetCompCandPreview) getCompCandPreview = nullptr;
-  decltype(&OndrixSknEng_GetPrimaryMonitorWorkArea) getPrimaryMonitorWorkArea = nullptr;
-  decltype(&OndrixSknEng_GetSkinPreview) getSkinPreview = nullptr;
-  decltype(&OndrixSknEng_GetStatusBarPreview) getStatusBarPreview = nullptr;
-  decltype(&OndrixSknEng_GetVirtualWorkAreaContainPt) getVirtualWorkAreaContainPt = nullptr;
-  decltype(&OndrixSknEng_LoadSkinFile) loadSkinFile = nullptr;
-  decltype(&OndrixSknEng_SetDisplayStyle) setDisplayStyle = nullptr;
 };
-
-template <typename F>
-bool Bind(void* handle, const char* name, F* out) {
-  *out = reinterpret_cast<F>(dlsym(handle, name));
-  if (!*out) std::fprintf(stderr, "skneng_preview: the library has no export %s\n", name);
-  return *out != nullptr;
-}
 
 bool OpenLibrary(const std::string& path, Library* lib) {
   lib->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -38,13 +25,10 @@ bool OpenLibrary(const std::string& path, Library* lib) {
     std::fprintf(stderr, "skneng_preview: cannot load %s: %s\n", path.c_str(), dlerror());
     return false;
   }
-  return Bind(lib->handle, "OndrixSknEng_GetCompCandPreview", &lib->getCompCandPreview) &&
-         Bind(lib->handle, "OndrixSknEng_GetPrimaryMonitorWorkArea", &lib->getPrimaryMonitorWorkArea) &&
-         Bind(lib->handle, "OndrixSknEng_GetSkinPreview", &lib->getSkinPreview) &&
-         Bind(lib->handle, "OndrixSknEng_GetStatusBarPreview", &lib->getStatusBarPreview) &&
-         Bind(lib->handle, "OndrixSknEng_GetVirtualWorkAreaContainPt", &lib->getVirtualWorkAreaContainPt) &&
-         Bind(lib->handle, "OndrixSknEng_LoadSkinFile", &lib->loadSkinFile) &&
-         Bind(lib->handle, "OndrixSknEng_SetDisplayStyle", &lib->setDisplayStyle);
+  std::string missing;
+  if (lib->Bind(lib->handle, &missing)) return true;
+  std::fprintf(stderr, "skneng_preview: the library has no export %s\n", missing.c_str());
+  return false;
 }
 
 // Creates the output folder when missing and proves that a file can be written in it.
