@@ -7,13 +7,15 @@
 //
 // Also the figures that need a fresh process: loading the library (dlopen, its constructor
 // included) and loading a package skin and drawing its first whole preview, fontconfig's start
-// included, each timed in a child process of this program started with --load-child.
+// included, each timed in a child process of this program started with --load-child; and
+// fontconfig's start alone in a child of its own (what the first preview cannot go below).
 //
 // Needs Side, Comparison and a Clock from the including program.
 #pragma once
 
 #include <cairo.h>
 #include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -35,8 +37,8 @@ extern char** environ;
 namespace panel {
 
 // Canvases and scratch blocks allocated since the program started: the including program
-// counts the graphics layer's bitmap sections and its operator new[] (nothrow), which canvas
-// pixels and the drawing layer's scratch blocks use.
+// counts the graphics layer's bitmap sections and its operator new[] (nothrow), which the
+// drawing layer's scratch blocks use.
 inline std::atomic<long> g_canvasAllocations{0};
 inline std::atomic<long> g_blockAllocations{0};
 
@@ -325,7 +327,8 @@ inline void PrintCanvasAllocations(const std::vector<PanelSkin>& skins) {
     const int calls = 100;
     for (int i = 0; i < calls; ++i) LoadedLibrary::ForcedRedraw();
     const double canvasEach = double(g_canvasAllocations.load() - canvases) / calls - handedOut;
-    const double blockEach = double(g_blockAllocations.load() - blocks) / calls - handedOut - canvasEach;
+    // Canvas pixels come from the graphics layer's block pool, not from operator new[].
+    const double blockEach = double(g_blockAllocations.load() - blocks) / calls;
     std::printf("panel  %-20s warm forced redraw: %d pictures handed out; %.1f other canvases and %.1f scratch "
                 "blocks allocated\n",
                 skin.name.c_str(), handedOut, canvasEach, blockEach);
@@ -380,9 +383,19 @@ inline double Milliseconds(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// In the child given no package: fontconfig's start alone (FcInit), the floor under the first
+// preview's time; prints it in milliseconds as the first preview's time.
+inline int FontconfigChild() {
+  const auto start = Clock::now();
+  const bool ready = FcInit() == FcTrue;
+  std::printf("0 %.3f %d\n", Milliseconds(start), ready ? 1 : 0);
+  return 0;
+}
+
 // In the child: dlopen the library, then load the package and draw its first whole preview;
 // prints both times in milliseconds.
 inline int LoadChild(const char* libraryPath, const char* packagePath) {
+  if (packagePath[0] == 0) return FontconfigChild();
   auto start = Clock::now();
   void* handle = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
   const double load = Milliseconds(start);
@@ -414,7 +427,17 @@ inline void PrintFreshProcessFigures(const char* self, int runs) {
   const std::string library = SKNENG_LIBRARY_PATH;
   std::vector<double> loads;
   std::vector<double> firsts;
+  std::vector<double> fontconfigStarts;
+  // Both children alternate: fontconfig alone, then the library.
   for (int i = 0; i < runs; ++i) {
+    const std::string fontconfigCommand = std::string("'") + self + "' --load-child '" + library + "' ''";
+    if (FILE* pipe = popen(fontconfigCommand.c_str(), "r")) {
+      double ignored = 0;
+      double start = 0;
+      int ready = 0;
+      if (std::fscanf(pipe, "%lf %lf %d", &ignored, &start, &ready) == 3 && ready) fontconfigStarts.push_back(start);
+      pclose(pipe);
+    }
     const std::string command =
         std::string("'") + self + "' --load-child '" + library + "' '" + package.string() + "'";
     FILE* pipe = popen(command.c_str(), "r");
@@ -438,6 +461,10 @@ inline void PrintFreshProcessFigures(const char* self, int runs) {
   std::printf("fresh  loading the library (dlopen)                   %8.3f ms  (median of %zu processes)\n",
               loads[loads.size() / 2], loads.size());
   std::printf("fresh  package skin load and first whole preview      %8.3f ms\n", firsts[firsts.size() / 2]);
+  if (fontconfigStarts.empty()) return;
+  std::sort(fontconfigStarts.begin(), fontconfigStarts.end());
+  std::printf("fresh  fontconfig's start alone (FcInit)              %8.3f ms\n",
+              fontconfigStarts[fontconfigStarts.size() / 2]);
 }
 
 }  // namespace panel

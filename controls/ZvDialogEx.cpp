@@ -507,8 +507,7 @@ void CZvDialogEx::BuildBackgroundCanvas(bool candidateCache, int fourthKey, BOOL
                                                     stretch.left);
     if (hit) return;
   }
-  canvas->CreateCanvas(width_, height_);
-  CMemDIBSprite::ClearCanvas(canvas, 0);
+  canvas->CreateCanvas(width_, height_);  // transparent black
   if (CxImageSprite* picture = GetBackgroundSprite()) {
     const SIZE size = skinwin::SpriteSize(picture);
     const RECT source{0, 0, size.cx, size.cy};

@@ -4,6 +4,7 @@
 
 #include "engine/SkinEngGlobal.h"
 #include "engine/SkinEngine2.h"
+#include "platform/PixelBlockPool.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ void DetachProcess() {
   CSkinEngGlobal* global = g_skinEngGlobal;
   g_skinEngGlobal = nullptr;
   if (global && global->ReleaseRef() <= 0) delete global;
+  // The blocks the windows' canvases left for later ones go with the library.
+  PixelBlockPool::Instance().FreeKept();
 }
 
 void AttachProcess(HMODULE module) noexcept {

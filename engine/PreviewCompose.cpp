@@ -171,7 +171,7 @@ std::unique_ptr<CMemDIBSprite> BuildSkinPreview(CMemDIBSprite* status, SIZE stat
   if (!preview->CreateCanvas(CanvasSize(std::max(sw, kw)), CanvasSize(kh + (withStatusBar ? sh + 1 : 0)))) {
     return nullptr;  // nothing to show: no picture rather than one without pixels
   }
-  CMemDIBSprite::ClearCanvas(preview.get(), 0);
+  // A new canvas is transparent black already.
   if (withStatusBar && status && sw > 0 && sh > 0) {
     CMemDIBSprite::AlphaBlendStretch(
         preview.get(), status, kAlphaBlendOver, RECT{0, 0, static_cast<int>(sw), static_cast<int>(sh)},

@@ -19,6 +19,7 @@
 #include "engine/SkinEngGlobal.h"
 #include "graphics/MemDIBSprite.h"
 #include "platform/Gdi.h"
+#include "platform/TextBackend.h"
 
 namespace {
 
@@ -84,6 +85,8 @@ void CSkinEngine2::DeleteWindows() {
 
 int CSkinEngine2::LoadSkinFile(const WCHAR* folder, const WCHAR* file, int mode, int stamp, BOOL updateNow) {
   ScopedLock guard(GetLock());
+  // The skin's windows will draw text: the text layer starts while the skin is read.
+  PrepareTextBackend();
   const int result = global_ ? global_->LoadSkinFile(folder, file, mode, stamp) : 0;
   if (updateNow) UpdateSkin();
   return result;

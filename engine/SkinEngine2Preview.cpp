@@ -190,7 +190,11 @@ BOOL CSkinEngine2::GetSkinPreview(CMemDIBSprite** preview, int* skinOk, DWORD ba
     RECT statusRect{0, 0, 0, 0};
     if (withStatusBar) GetStatusRect(&statusRect);
     const SIZE statusSize{RectExtent(statusRect.left, statusRect.right), RectExtent(statusRect.top, statusRect.bottom)};
-    CMemDIBSprite* composed = ComposeCompCandCanvas();
+    // In the united style without a candidate canvas the composed picture would be a 1:1 copy
+    // of the composition canvas: that canvas serves as it is.
+    CMemDIBSprite* comp = GetCompCanvas();
+    const bool compIsComposed = UnitedStyle(global_) && comp && !comp->IsEmpty() && !GetCandCanvas();
+    CMemDIBSprite* composed = compIsComposed ? comp : ComposeCompCandCanvas();
     *preview = BuildSkinPreview(status, statusSize, composed, withStatusBar, background).release();
     made = *preview ? 1 : 0;
   }

@@ -30,6 +30,13 @@ RECT RepairArea(const RECT& text, int width, int height) {
   return LimitToCanvas(wide, width, height);
 }
 
+// The part of area that ink covers (all 0 when none).
+RECT InkWithin(const RECT& area, const RECT& ink) {
+  const RECT both{std::max(area.left, ink.left), std::max(area.top, ink.top), std::min(area.right, ink.right),
+                  std::min(area.bottom, ink.bottom)};
+  return IsEmptyRect(both) ? RECT{0, 0, 0, 0} : both;
+}
+
 bool ClearTypeInUse() {
   UINT type = 0;
   return SystemParametersInfoW(SPI_GETFONTSMOOTHINGTYPE, 0, &type, 0) && type == FE_FONTSMOOTHINGCLEARTYPE;
@@ -92,9 +99,11 @@ int CMemDIBSprite::DrawTextW(CMemDIBSprite* canvas, int x, int y, const WCHAR* t
   const int height = canvas->GetHeight();
   RECT box{std::max(x, 0), std::max(y, 0), ClampToInt(std::min<int64_t>(static_cast<int64_t>(x) + extent.cx, width)),
            ClampToInt(std::min<int64_t>(static_cast<int64_t>(y) + extent.cy, height))};
-  const RECT area = RepairArea(box, width, height);
+  // Only the pixels the text writes can need repair: the rest of the area keeps its pixels and
+  // its alpha. The repair is limited to those.
+  const RECT area = InkWithin(RepairArea(box, width, height), GdiTextInkRect(dc, text, length, box, kTextFormat));
   int count = 0;
-  const unsigned char* copy = canvas->SaveRegionToScratch(area, &count);
+  const unsigned char* copy = IsEmptyRect(area) ? nullptr : canvas->SaveRegionToScratch(area, &count);
   GdiDrawText(dc, text, length, &box, kTextFormat);
   if (copy != nullptr && count > 0) SetTextBkCanvasAlpha(copy, canvas, count, colour, ClearTypeInUse(), area);
   canvas->RestoreSelected(OBJ_FONT);

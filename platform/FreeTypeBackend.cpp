@@ -8,6 +8,7 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include <dlfcn.h>
+#include <pthread.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -145,23 +147,58 @@ class FreeTypeFace : public TextFace {
   TextGlyph empty_;
 };
 
-class FreeTypeBackend : public TextBackend {
+// fontconfig's start (FcInit: its configuration files and font caches are read), once: on the
+// first face, or earlier on a thread of its own when the backend is prepared, so that it
+// overlaps the caller's own work; the first face then waits for it. Calls that change whether it
+// has started are made under the backend's lock.
+class FontconfigStart {
  public:
-  ~FreeTypeBackend() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    faces_.clear();
-    // fontconfig stays open: it is process-wide and may be the host's too, whose patterns would
-    // outlive caches torn down here (fontconfig then aborts). See PinFontconfig.
-    if (library_ && g_liveFaces == 0) FT_Done_FreeType(library_);
+  FontconfigStart() = default;
+  ~FontconfigStart() {
+    if (worker_.joinable()) worker_.join();
+  }
+  FontconfigStart(const FontconfigStart&) = delete;
+  FontconfigStart& operator=(const FontconfigStart&) = delete;
+
+  bool Started() const { return state_.load(std::memory_order_acquire) != kNotStarted; }
+
+  void StartInBackground() {
+    if (Started()) return;
+    PinFontconfig();
+    RegisterForkWait();
+    state_.store(kRunning, std::memory_order_relaxed);
+    try {
+      worker_ = std::thread([this] { Finish(FcInit() == FcTrue); });
+    } catch (...) {
+      state_.store(kNotStarted, std::memory_order_relaxed);  // no thread: the first face starts it
+    }
   }
 
-  bool EnsureFontconfig() {
-    if (!fontconfigTried_) {
-      fontconfigTried_ = true;
+  // Whether fontconfig is usable; starts it here when nothing has.
+  bool Ready() {
+    if (!Started()) {
       PinFontconfig();
-      fontconfigReady_ = FcInit() == FcTrue;
+      Finish(FcInit() == FcTrue);
     }
-    return fontconfigReady_;
+    WaitUntilDone();
+    return ready_;
+  }
+
+  // Waits for a start running on the worker thread (needs no lock).
+  void WaitUntilDone() const {
+    for (int state = state_.load(std::memory_order_acquire); state == kRunning;
+         state = state_.load(std::memory_order_acquire)) {
+      state_.wait(kRunning, std::memory_order_acquire);
+    }
+  }
+
+ private:
+  enum : int { kNotStarted, kRunning, kDone };
+
+  void Finish(bool ready) {
+    ready_ = ready;
+    state_.store(kDone, std::memory_order_release);
+    state_.notify_all();
   }
 
   // fontconfig's state outlives an unload of this library, so its code must too: unmapped with
@@ -172,6 +209,37 @@ class FreeTypeBackend : public TextBackend {
     if (dladdr(reinterpret_cast<void*>(&FcInit), &info) == 0 || info.dli_fname == nullptr) return;
     dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);  // the reference is kept on purpose
   }
+
+  // A fork while the worker runs would leave fontconfig's locks held in the child, which has no
+  // worker to release them: the fork waits for the start to end. The handler goes with this
+  // library when it is unloaded.
+  void RegisterForkWait();
+
+  std::atomic<int> state_{kNotStarted};
+  bool ready_ = false;  // written before the state becomes done, read after
+  bool forkWaitRegistered_ = false;
+  std::thread worker_;
+};
+
+class FreeTypeBackend : public TextBackend {
+ public:
+  ~FreeTypeBackend() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    faces_.clear();
+    // fontconfig stays open: it is process-wide and may be the host's too, whose patterns would
+    // outlive caches torn down here (fontconfig then aborts). See FontconfigStart.
+    if (library_ && g_liveFaces == 0) FT_Done_FreeType(library_);
+  }
+
+  void Prepare() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    start_.StartInBackground();
+  }
+
+  // Under the lock.
+  bool EnsureFontconfig() { return start_.Ready(); }
+
+  void WaitForFontconfigStart() const { start_.WaitUntilDone(); }
 
   std::shared_ptr<TextFace> OpenFace(const LOGFONTW& font) override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -205,7 +273,7 @@ class FreeTypeBackend : public TextBackend {
 
   bool Started() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return fontconfigTried_ || library_ != nullptr;
+    return start_.Started() || library_ != nullptr;
   }
 
  private:
@@ -225,8 +293,7 @@ class FreeTypeBackend : public TextBackend {
   std::shared_ptr<TextFace> Create(const LOGFONTW& font);
 
   std::mutex mutex_;
-  bool fontconfigTried_ = false;
-  bool fontconfigReady_ = false;
+  FontconfigStart start_;
   FT_Library library_ = nullptr;
   std::list<std::pair<std::string, std::shared_ptr<TextFace>>> faces_;
 };
@@ -441,12 +508,27 @@ const TextGlyph& FreeTypeFace::Glyph(char32_t code) {
   return entry.glyph;
 }
 
+void WaitForFontconfigBeforeFork();
+
+void FontconfigStart::RegisterForkWait() {
+  if (forkWaitRegistered_) return;
+  forkWaitRegistered_ = pthread_atfork(&WaitForFontconfigBeforeFork, nullptr, nullptr) == 0;
+}
+
 }  // namespace
 
 TextBackend& FreeTypeTextBackendInstance() {
   static FreeTypeBackend backend;
   return backend;
 }
+
+namespace {
+
+void WaitForFontconfigBeforeFork() {
+  static_cast<FreeTypeBackend&>(FreeTypeTextBackendInstance()).WaitForFontconfigStart();
+}
+
+}  // namespace
 
 bool FreeTypeBackendStarted() { return static_cast<FreeTypeBackend&>(FreeTypeTextBackendInstance()).Started(); }
 

@@ -215,7 +215,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, v
   object->width = static_cast<int32_t>(width);
   object->height = static_cast<int32_t>(height);
   object->bottomUp = header.biHeight > 0;
-  object->pixels.reset(new (std::nothrow) uint8_t[bytes]());
+  object->pixels = PixelBlockPool::Instance().Take(static_cast<size_t>(bytes));
   if (!object->pixels) {
     delete object;
     return nullptr;

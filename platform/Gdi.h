@@ -203,6 +203,10 @@ int GetBkMode(HDC dc);
 // line's advance and bottom to top + lines x (ascent + descent) and draws nothing.
 // Returns the height of the text (0 for a null context or text; an empty text has no line).
 int GdiDrawText(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format);
+// The smallest rectangle holding every pixel that GdiDrawText with the same arguments (without
+// DT_CALCRECT) would write, limited to the selected bitmap; empty (all 0) when it would write
+// none. Nothing is drawn.
+RECT GdiTextInkRect(HDC dc, const WCHAR* text, int count, const RECT& rect, UINT format);
 
 // ---- Lines and shapes --------------------------------------------------------------------
 

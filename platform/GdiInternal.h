@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Gdi.h"
+#include "platform/PixelBlockPool.h"
 #include "platform/TextBackend.h"
 
 struct GdiObject {
@@ -19,7 +20,7 @@ struct GdiObject {
   int32_t width = 0;
   int32_t height = 0;
   bool bottomUp = true;
-  std::unique_ptr<uint8_t[]> pixels;
+  PixelBlock pixels;
 
   // Font: the record and the face realised for it by the backend of that generation.
   LOGFONTW logFont{};

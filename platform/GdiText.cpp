@@ -100,22 +100,30 @@ inline void BlendCoverage(uint8_t* p, uint32_t coverage, uint8_t b, uint8_t g, u
   p[3] = 0;
 }
 
-void DrawGlyph(const GdiSurface& surface, const TextGlyph& glyph, int32_t penX, int32_t baseline, const Clip& clip,
-               COLORREF colour) {
-  if (glyph.coverage == nullptr || glyph.width <= 0 || glyph.rows <= 0) return;
-  const int64_t gx = static_cast<int64_t>(penX) + glyph.left;
-  const int64_t gy = static_cast<int64_t>(baseline) - glyph.top;
-  const int64_t x0 = std::max<int64_t>(gx, clip.left);
-  const int64_t y0 = std::max<int64_t>(gy, clip.top);
-  const int64_t x1 = std::min<int64_t>(gx + glyph.width, clip.right);
-  const int64_t y1 = std::min<int64_t>(gy + glyph.rows, clip.bottom);
-  if (x0 >= x1 || y0 >= y1) return;
+// The part of a glyph placed with its pen at (penX, baseline) that lies inside the clip; false
+// when the glyph draws nothing there. x1 and y1 are exclusive.
+struct GlyphBox {
+  int64_t gx, gy, x0, y0, x1, y1;
+};
+
+bool PlaceGlyph(const TextGlyph& glyph, int32_t penX, int32_t baseline, const Clip& clip, GlyphBox* box) {
+  if (glyph.coverage == nullptr || glyph.width <= 0 || glyph.rows <= 0) return false;
+  box->gx = static_cast<int64_t>(penX) + glyph.left;
+  box->gy = static_cast<int64_t>(baseline) - glyph.top;
+  box->x0 = std::max<int64_t>(box->gx, clip.left);
+  box->y0 = std::max<int64_t>(box->gy, clip.top);
+  box->x1 = std::min<int64_t>(box->gx + glyph.width, clip.right);
+  box->y1 = std::min<int64_t>(box->gy + glyph.rows, clip.bottom);
+  return box->x0 < box->x1 && box->y0 < box->y1;
+}
+
+void DrawGlyph(const GdiSurface& surface, const TextGlyph& glyph, const GlyphBox& box, COLORREF colour) {
   const uint8_t b = GetBValue(colour), g = GetGValue(colour), r = GetRValue(colour);
-  for (int64_t y = y0; y < y1; ++y) {
-    const uint8_t* cover = glyph.coverage + static_cast<size_t>(y - gy) * static_cast<size_t>(glyph.pitch) +
-                           static_cast<size_t>(x0 - gx);
-    uint8_t* p = surface.Row(static_cast<int32_t>(y)) + static_cast<size_t>(x0) * 4u;
-    for (int64_t x = x0; x < x1; ++x, ++cover, p += 4) {
+  for (int64_t y = box.y0; y < box.y1; ++y) {
+    const uint8_t* cover = glyph.coverage + static_cast<size_t>(y - box.gy) * static_cast<size_t>(glyph.pitch) +
+                           static_cast<size_t>(box.x0 - box.gx);
+    uint8_t* p = surface.Row(static_cast<int32_t>(y)) + static_cast<size_t>(box.x0) * 4u;
+    for (int64_t x = box.x0; x < box.x1; ++x, ++cover, p += 4) {
       if (*cover != 0) BlendCoverage(p, *cover, b, g, r);
     }
   }
@@ -132,13 +140,12 @@ Clip ClipFor(const GdiSurface& surface, const RECT& rect, bool noClip) {
   return clip;
 }
 
-void DrawLines(GdiDC* dc, TextFace& face, LineWalk lines, const RECT& rect, UINT format) {
-  const GdiSurface surface = GdiSurfaceOf(dc);
-  if (!surface.Valid()) return;
-  const Clip clip = ClipFor(surface, rect, (format & DT_NOCLIP) != 0);
+// Places the glyphs of the lines as drawing does: onGlyph(glyph, box) for every glyph that
+// draws inside the clip, onUnderline(x0, y0, x1, y1) for every underline part inside it.
+template <typename OnGlyph, typename OnUnderline>
+void PlaceLines(TextFace& face, LineWalk lines, const RECT& rect, const Clip& clip, bool underline, OnGlyph onGlyph,
+                OnUnderline onUnderline) {
   if (clip.left >= clip.right || clip.top >= clip.bottom) return;
-  const COLORREF colour = dc->state.textColour;
-  const bool underline = dc->state.font->logFont.lfUnderline != 0;
   const int32_t lineHeight = face.LineHeight();
   int64_t lineTop = rect.top;
   while (lines.NextLine()) {
@@ -150,7 +157,10 @@ void DrawLines(GdiDC* dc, TextFace& face, LineWalk lines, const RECT& rect, UINT
       while (lines.NextCode(&code)) {
         if (penX >= clip.right) break;
         const TextGlyph& glyph = face.Glyph(code);
-        if (penX > INT32_MIN) DrawGlyph(surface, glyph, static_cast<int32_t>(penX), static_cast<int32_t>(baseline), clip, colour);
+        GlyphBox box{};
+        if (penX > INT32_MIN && PlaceGlyph(glyph, static_cast<int32_t>(penX), static_cast<int32_t>(baseline), clip, &box)) {
+          onGlyph(glyph, box);
+        }
         penX += glyph.advance;
       }
       if (underline && penX > rect.left) {
@@ -158,14 +168,21 @@ void DrawLines(GdiDC* dc, TextFace& face, LineWalk lines, const RECT& rect, UINT
         const int64_t y1 = std::min<int64_t>(baseline + face.UnderlineOffset() + face.UnderlineThickness(), clip.bottom);
         const int64_t x0 = std::max<int64_t>(rect.left, clip.left);
         const int64_t x1 = std::min<int64_t>(penX, clip.right);
-        if (y0 < y1 && x0 < x1) {
-          GdiFillSolid(surface, static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
-                       static_cast<int32_t>(y1), colour);
-        }
+        if (y0 < y1 && x0 < x1) onUnderline(x0, y0, x1, y1);
       }
     }
     lineTop += lineHeight;
   }
+}
+
+void DrawLines(GdiDC* dc, TextFace& face, LineWalk lines, const RECT& rect, UINT format) {
+  const GdiSurface surface = GdiSurfaceOf(dc);
+  if (!surface.Valid()) return;
+  const COLORREF colour = dc->state.textColour;
+  PlaceLines(
+      face, lines, rect, ClipFor(surface, rect, (format & DT_NOCLIP) != 0), dc->state.font->logFont.lfUnderline != 0,
+      [&](const TextGlyph& glyph, const GlyphBox& box) { DrawGlyph(surface, glyph, box, colour); },
+      [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) { GdiFillSolid(surface, x0, y0, x1, y1, colour); });
 }
 
 }  // namespace
@@ -205,4 +222,26 @@ int GdiDrawText(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format) {
   }
   DrawLines(dc, face, lines, *rect, format);
   return result;
+}
+
+RECT GdiTextInkRect(HDC dc, const WCHAR* text, int count, const RECT& rect, UINT format) {
+  RECT ink{0, 0, 0, 0};
+  if (dc == nullptr || text == nullptr) return ink;
+  const GdiSurface surface = GdiSurfaceOf(dc);
+  if (!surface.Valid()) return ink;
+  if (count < 0) count = static_cast<int>(std::min<size_t>(WcsLen(text), INT32_MAX));
+  int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+  auto add = [&](int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    x0 = std::min(x0, left);
+    y0 = std::min(y0, top);
+    x1 = std::max(x1, right);
+    y1 = std::max(y1, bottom);
+  };
+  PlaceLines(
+      GdiFaceOf(dc), LineWalk(text, count, (format & DT_SINGLELINE) != 0), rect,
+      ClipFor(surface, rect, (format & DT_NOCLIP) != 0), dc->state.font->logFont.lfUnderline != 0,
+      [&](const TextGlyph&, const GlyphBox& box) { add(box.x0, box.y0, box.x1, box.y1); }, add);
+  if (x0 >= x1 || y0 >= y1) return ink;
+  // Inside the clip, so inside the bitmap's 32-bit extent.
+  return RECT{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1), static_cast<int32_t>(y1)};
 }

@@ -24,3 +24,5 @@ uint32_t TextBackendGeneration() { return g_generation; }
 TextBackend& CurrentTextBackend() {
   return g_kind == TextBackendKind::kTest ? TestTextBackendInstance() : FreeTypeTextBackendInstance();
 }
+
+void PrepareTextBackend() { CurrentTextBackend().Prepare(); }

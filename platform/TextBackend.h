@@ -63,6 +63,9 @@ class TextBackend {
   virtual ~TextBackend() = default;
   // The face for a font record; never null (an unknown face name falls back to a default face).
   virtual std::shared_ptr<TextFace> OpenFace(const LOGFONTW& font) = 0;
+  // Starts, without waiting for it, the work the first face will need; the first OpenFace
+  // waits for what is still running. Nothing by default.
+  virtual void Prepare() {}
 };
 
 enum class TextBackendKind { kFreeType, kTest };
@@ -76,6 +79,9 @@ inline void UseFreeTypeTextBackend() { SelectTextBackend(TextBackendKind::kFreeT
 
 // The selected backend, and a number that changes whenever the selection does.
 TextBackend& CurrentTextBackend();
+// Prepare() of the selected backend: called where text will soon be drawn, such as when a skin
+// starts loading, so that the backend's start overlaps that work.
+void PrepareTextBackend();
 uint32_t TextBackendGeneration();
 
 // The test backend's rules as numbers.

@@ -1,7 +1,13 @@
 // The FreeType backend's invariants on the installed faces (AR PL UMing, Liberation Sans).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -154,6 +160,36 @@ TEST_F(FreeTypeText, BoldIsAtLeastAsWideAndUnderlineIsDrawn) {
     DeleteObject(font);
   }
   ReleaseDC(nullptr, screen);
+}
+
+// In a fresh process: fontconfig is started in the background, the process forks at once, and
+// both sides then open a face. 0 when both get the face fontconfig resolves for "Arial"; 3 when
+// the child did not finish (a fork taken while the start runs must not leave the child waiting
+// for a thread it does not have).
+int PrepareThenFork() {
+  UseFreeTypeTextBackend();
+  PrepareTextBackend();
+  const pid_t child = fork();
+  if (child < 0) return 4;
+  const bool liberation = CurrentTextBackend().OpenFace(Named(u"Arial", -16))->FamilyName() == "Liberation Sans";
+  if (child == 0) std::_Exit(liberation ? 0 : 2);
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return 3;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 2;
+  return liberation ? 0 : 1;
+}
+
+TEST(FreeTypeStart, BackgroundStartServesTheFirstFaceAndSurvivesAFork) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a new process, whatever ran before here
+  EXPECT_EXIT(std::exit(PrepareThenFork()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

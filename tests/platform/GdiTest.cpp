@@ -1,6 +1,7 @@
 // The graphics layer: contexts, sections, selection, settings, text with the test backend, pens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/Gdi.h"
@@ -204,6 +205,59 @@ TEST_F(GdiText, WithoutNoClipTheRectangleClips) {
   EXPECT_TRUE(surface.Is(9, 0, 0));
   SelectObject(surface.dc, previous);
   DeleteObject(font);
+}
+
+TEST_F(GdiText, InkRectIsTheBoxOfEveryPixelTheTextWrites) {
+  // Test backend: -12 gives ascent 9, descent 3, advance 6, boxes of 5 x 9; -16 gives ascent 12,
+  // advance 8, boxes of 7 x 12. The surface is 40 x 20.
+  struct Case {
+    const char16_t* text;
+    LONG height;
+    BYTE underline;
+    RECT rect;
+    UINT format;
+    RECT ink;
+  };
+  const Case cases[] = {
+      // Two lines, underlined; the second line runs off the bottom.
+      {u"a b\nc", -12, 1, {3, 2, 40, 20}, DT_NOCLIP, {3, 2, 21, 20}},
+      // Clipped to the rectangle.
+      {u"ab", -16, 0, {0, 0, 5, 16}, 0, {0, 0, 5, 12}},
+      // Starting left of the surface.
+      {u"ab", -16, 0, {-4, 1, 40, 20}, DT_NOCLIP, {0, 1, 11, 13}},
+      // Spaces only: nothing is written.
+      {u"  ", -16, 0, {2, 2, 40, 20}, DT_NOCLIP, {0, 0, 0, 0}},
+      // A single line keeps its breaks as characters.
+      {u"a\nb", -12, 0, {1, 0, 40, 20}, DT_NOCLIP | DT_SINGLELINE, {1, 0, 18, 9}},
+  };
+  for (const Case& c : cases) {
+    Surface surface(40, 20);
+    const LOGFONTW record = FontRecord(c.height, FW_NORMAL, c.underline);
+    HFONT font = CreateFontIndirectW(&record);
+    HGDIOBJ previous = SelectObject(surface.dc, font);
+    const RECT ink = GdiTextInkRect(surface.dc, c.text, -1, c.rect, c.format | DT_NOPREFIX);
+    EXPECT_EQ(ink.left, c.ink.left) << Utf16ToUtf8(c.text);
+    EXPECT_EQ(ink.top, c.ink.top) << Utf16ToUtf8(c.text);
+    EXPECT_EQ(ink.right, c.ink.right) << Utf16ToUtf8(c.text);
+    EXPECT_EQ(ink.bottom, c.ink.bottom) << Utf16ToUtf8(c.text);
+    RECT rect = c.rect;
+    GdiDrawText(surface.dc, c.text, -1, &rect, c.format | DT_NOPREFIX);
+    RECT written{40, 20, 0, 0};
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        if (surface.Untouched(x, y)) continue;
+        written = RECT{std::min<LONG>(written.left, x), std::min<LONG>(written.top, y),
+                       std::max<LONG>(written.right, x + 1), std::max<LONG>(written.bottom, y + 1)};
+      }
+    }
+    if (written.right == 0) written = RECT{0, 0, 0, 0};
+    EXPECT_TRUE(written.left == ink.left && written.top == ink.top && written.right == ink.right &&
+                written.bottom == ink.bottom)
+        << Utf16ToUtf8(c.text) << ": written " << written.left << "," << written.top << "," << written.right << ","
+        << written.bottom;
+    SelectObject(surface.dc, previous);
+    DeleteObject(font);
+  }
 }
 
 TEST(GdiShapes, LinesLeaveOutTheEndPoint) {
