@@ -387,7 +387,7 @@ ImageColor CxImage::GetAreaColor(float x, float y, float w, float h, int method)
   if (!(x1 > x0) || !(y1 > y0)) return GetInterpolatedColor(x, y, method);
   AreaSum area;
   if (bpp_ == 24) {
-    area = SumArea(x0, x1, y0, y1, [this](const BYTE* row, LONG px) {
+    area = SumArea(x0, x1, y0, y1, [](const BYTE* row, LONG px) {
       const BYTE* p = row + 3 * static_cast<size_t>(px);
       return ImageColor{p[0], p[1], p[2], 0};
     });
