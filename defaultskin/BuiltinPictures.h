@@ -26,14 +26,14 @@ class CBuiltinPictures {
 
  private:
   struct Entry {
-    bool decoded = false;
     CxImageEx picture;
     StateImageSet strip;  // cut on first use
     bool cut = false;
   };
 
-  // The entry of id, decoded on first use; the entries of another module are dropped first.
-  Entry& Find(HMODULE module, int id);
+  // The entry of id, decoded on first use (null when it does not decode); the entries of
+  // another module are dropped first.
+  Entry* Find(HMODULE module, int id);
 
   std::mutex mutex_;
   HMODULE module_ = nullptr;

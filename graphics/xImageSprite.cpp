@@ -1,6 +1,8 @@
 #include "graphics/xImageSprite.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "graphics/xImageEx.h"
@@ -73,6 +75,33 @@ ImageColor ShiftColor(ImageColor rgb, const HslShift& shift) {
   return CxImage::HslToRgb(hsl);
 }
 
+// Shifts every pixel of a 24-bit picture. The shift of a colour depends on nothing else, and
+// pictures hold few colours (a raised palette picture at most 256): the last results are kept
+// in a table indexed by a hash of the colour, so that most pixels are shifted once per colour.
+void ShiftRows(CxImage* image, const HslShift& shift) {
+  struct Shifted {
+    uint32_t colour = 0xFFFFFFFFu;  // no 24-bit colour
+    ImageColor result{};
+  };
+  constexpr int kTableBits = 10;
+  std::array<Shifted, size_t{1} << kTableBits> table;
+  const DWORD width = image->GetWidth();
+  for (DWORD y = 0; y < image->GetHeight(); ++y) {
+    BYTE* p = image->GetRow(y);
+    for (DWORD x = 0; x < width; ++x, p += 3) {
+      const uint32_t colour = p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
+      Shifted& slot = table[(colour * 2654435761u) >> (32 - kTableBits)];
+      if (slot.colour != colour) {
+        slot.colour = colour;
+        slot.result = ShiftColor(ImageColor{p[0], p[1], p[2], 0}, shift);
+      }
+      p[0] = slot.result.blue;
+      p[1] = slot.result.green;
+      p[2] = slot.result.red;
+    }
+  }
+}
+
 }  // namespace
 
 void ColorAdjust::Clear() {
@@ -101,16 +130,7 @@ BOOL AdjustHSL(CxImage* image, double hue, double saturation, double lightness) 
     return 1;
   }
   if (image->GetBpp() != 24) return 1;
-  const DWORD width = image->GetWidth();
-  for (DWORD y = 0; y < image->GetHeight(); ++y) {
-    BYTE* p = image->GetRow(y);
-    for (DWORD x = 0; x < width; ++x, p += 3) {
-      const ImageColor c = ShiftColor(ImageColor{p[0], p[1], p[2], 0}, shift);
-      p[0] = c.blue;
-      p[1] = c.green;
-      p[2] = c.red;
-    }
-  }
+  ShiftRows(image, shift);
   return 1;
 }
 

@@ -330,6 +330,48 @@ ImageColor CxImage::GetInterpolatedColor(float x, float y, int method) const {
   return ImageColor{ClampByte(sum[0]), ClampByte(sum[1]), ClampByte(sum[2]), ClampByte(sum[3])};
 }
 
+template <typename Colour>
+CxImage::AreaSum CxImage::SumArea(double x0, double x1, double y0, double y1, Colour colour) const {
+  AreaSum area;
+  auto add = [&area](ImageColor c, double wgt) {
+    area.sum[0] += wgt * c.blue;
+    area.sum[1] += wgt * c.green;
+    area.sum[2] += wgt * c.red;
+    area.sum[3] += wgt * c.extra;
+    area.total += wgt;
+  };
+  auto coverage = [](LONG i, double lo, double hi) { return std::min<double>(i + 1, hi) - std::max<double>(i, lo); };
+  // Only the first and the last column can be covered in part: every column between lies
+  // inside, with a coverage of exactly 1, so its weight is the row's own.
+  const LONG first = static_cast<LONG>(std::floor(x0));
+  const LONG last = static_cast<LONG>(std::ceil(x1)) - 1;
+  const double firstCover = coverage(first, x0, x1);
+  const double lastCover = coverage(last, x0, x1);
+  const LONG lastColumn = static_cast<LONG>(width_) - 1;
+  // The columns between, in the parts left of, inside and right of the picture.
+  const LONG middleEnd = std::max(last, first + 1);
+  const LONG leftEnd = std::clamp<LONG>(0, first + 1, middleEnd);
+  const LONG insideEnd = std::clamp<LONG>(lastColumn + 1, leftEnd, middleEnd);
+  for (LONG py = static_cast<LONG>(std::floor(y0)); py < y1; ++py) {
+    const double wy = coverage(py, y0, y1);
+    if (wy <= 0) continue;
+    const BYTE* row = pixels_.get() + static_cast<size_t>(rowBytes_) * static_cast<DWORD>(ClampIndex(py, height_));
+    if (firstCover > 0) add(colour(row, ClampIndex(first, width_)), firstCover * wy);
+    if (last == first) continue;
+    if (first + 1 < leftEnd) {
+      const ImageColor edge = colour(row, 0);
+      for (LONG px = first + 1; px < leftEnd; ++px) add(edge, wy);
+    }
+    for (LONG px = leftEnd; px < insideEnd; ++px) add(colour(row, px), wy);
+    if (insideEnd < last) {
+      const ImageColor edge = colour(row, lastColumn);
+      for (LONG px = insideEnd; px < last; ++px) add(edge, wy);
+    }
+    if (lastCover > 0) add(colour(row, ClampIndex(last, width_)), lastCover * wy);
+  }
+  return area;
+}
+
 ImageColor CxImage::GetAreaColor(float x, float y, float w, float h, int method) const {
   if (!pixels_) return ImageColor{0, 0, 0, 0};
   if (!(w > 1.0f) && !(h > 1.0f)) return GetInterpolatedColor(x, y, method);
@@ -343,24 +385,18 @@ ImageColor CxImage::GetAreaColor(float x, float y, float w, float h, int method)
   const double x0 = cx + 0.5 - halfW, x1 = cx + 0.5 + halfW;
   const double y0 = cy + 0.5 - halfH, y1 = cy + 0.5 + halfH;
   if (!(x1 > x0) || !(y1 > y0)) return GetInterpolatedColor(x, y, method);
-  double sum[4] = {0, 0, 0, 0};
-  double total = 0;
-  for (LONG py = static_cast<LONG>(std::floor(y0)); py < y1; ++py) {
-    const double wy = std::min<double>(py + 1, y1) - std::max<double>(py, y0);
-    if (wy <= 0) continue;
-    for (LONG px = static_cast<LONG>(std::floor(x0)); px < x1; ++px) {
-      const double wx = std::min<double>(px + 1, x1) - std::max<double>(px, x0);
-      if (wx <= 0) continue;
-      const ImageColor c = StoredColor(ClampIndex(px, width_), ClampIndex(py, height_));
-      const double wgt = wx * wy;
-      sum[0] += wgt * c.blue;
-      sum[1] += wgt * c.green;
-      sum[2] += wgt * c.red;
-      sum[3] += wgt * c.extra;
-      total += wgt;
-    }
+  AreaSum area;
+  if (bpp_ == 24) {
+    area = SumArea(x0, x1, y0, y1, [](const BYTE* row, LONG px) {
+      const BYTE* p = row + 3 * static_cast<size_t>(px);
+      return ImageColor{p[0], p[1], p[2], 0};
+    });
+  } else {
+    area = SumArea(x0, x1, y0, y1, [this](const BYTE* row, LONG px) { return palette_[IndexInRow(row, bpp_, px)]; });
   }
-  if (total <= 0) return GetInterpolatedColor(x, y, method);
+  if (area.total <= 0) return GetInterpolatedColor(x, y, method);
+  const double* sum = area.sum;
+  const double total = area.total;
   return ImageColor{ClampByte(static_cast<float>(sum[0] / total)), ClampByte(static_cast<float>(sum[1] / total)),
                     ClampByte(static_cast<float>(sum[2] / total)), ClampByte(static_cast<float>(sum[3] / total))};
 }

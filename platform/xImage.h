@@ -179,6 +179,16 @@ class CxImage {
   using Buffer = std::unique_ptr<BYTE, FreeDeleter>;
 
   bool DecodeAs(const BYTE* data, size_t size, DWORD format);
+
+  // The weighted sums of GetAreaColor over [x0, x1) x [y0, y1) in pixel coordinates shifted by
+  // half a pixel: pixel (px, py) weighs the length of its column and row inside the area (pixels
+  // past the edges are the edge pixels), row by row and left to right.
+  struct AreaSum {
+    double sum[4] = {0, 0, 0, 0};
+    double total = 0;
+  };
+  template <typename Colour>
+  AreaSum SumArea(double x0, double x1, double y0, double y1, Colour colour) const;
   // B, G, R and the palette entry's fourth byte (0 for 24 bits) of a pixel inside the picture.
   ImageColor StoredColor(LONG x, LONG y) const {
     const BYTE* row = pixels_.get() + static_cast<size_t>(rowBytes_) * static_cast<DWORD>(y);

@@ -120,4 +120,35 @@ TEST(BuiltinPicturesTest, AnotherModuleGetsItsOwnPictures) {
   EXPECT_EQ(ownStrip.images[0]->GetHeight(), 3u);
 }
 
+TEST(BuiltinPicturesTest, APictureThatFailedIsTriedAgain) {
+  // The module's resource is first bytes that do not decode, then a picture.
+  const testsupport::Bytes broken = {0x89, 'P', 'N', 'G', 1, 2, 3};
+  testsupport::PngSpec spec;
+  spec.width = 8;
+  spec.height = 2;
+  spec.colorType = 2;
+  for (uint32_t i = 0; i < spec.width * spec.height; ++i) spec.samples.insert(spec.samples.end(), {i, 2 * i, 3 * i});
+  const testsupport::Bytes png = testsupport::MakePng(spec);
+  ResourceEntry entries[] = {{"PNG", 8804, broken.data(), broken.size()}, {"PNG", 8802, broken.data(), broken.size()}};
+  const ResourceTable table{entries, 2};
+
+  CBuiltinPictures pictures;
+  StateImageSet strip;
+  CxImageEx picture;
+  EXPECT_FALSE(pictures.CopyStateStrip(&table, 8804, &strip));
+  EXPECT_FALSE(pictures.CopyPicture(&table, 8802, &picture));
+  for (ResourceEntry& entry : entries) {
+    entry.data = png.data();
+    entry.size = png.size();
+  }
+  ASSERT_TRUE(pictures.CopyStateStrip(&table, 8804, &strip));
+  StateImageSet plain;
+  PlainStrip(&table, 8804, &plain);
+  ExpectSameStrip(strip, plain);
+  ASSERT_TRUE(pictures.CopyPicture(&table, 8802, &picture));
+  CxImageEx plainPicture;
+  ASSERT_TRUE(DecodePngResource(&table, 8802, &plainPicture));
+  ExpectSamePicture(picture, plainPicture);
+}
+
 }  // namespace
