@@ -49,7 +49,10 @@ bool Encode(const BgraImage& image, size_t stride, std::vector<uint8_t>* out) {
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, 9);
+  // One filter and a fast level: previews of large windows are written in a fraction of the time
+  // that the adaptive filters at level 9 take, at a slightly larger file.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_compression_level(png, 3);
   png_write_info(png, info);
   for (int y = 0; y < image.height; ++y) {
     const int memoryRow = image.bottomUp ? image.height - 1 - y : y;
