@@ -1,5 +1,6 @@
 // Text, lines and rectangles on a canvas, with the alpha repair after the graphics layer drew.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -18,8 +19,6 @@ using canvas_pixels::RowOf;
 
 constexpr UINT kTextFormat = DT_NOPREFIX | DT_NOCLIP;
 constexpr int kRepairMargin = 3;
-// Pixels compared at once when looking for what the text left untouched.
-constexpr int kUntouchedRun = 4;
 
 // The text box widened by the repair margin on every side, limited to the canvas.
 RECT RepairArea(const RECT& text, int width, int height) {
@@ -43,7 +42,20 @@ bool ClearTypeInUse() {
 }
 
 // The lift of an anti-aliased colour channel: 0 becomes 39, 255 becomes 253.
-inline uint8_t Lift(uint32_t c) { return static_cast<uint8_t>(((c * c * 216) >> 16) + 39); }
+constexpr uint8_t Lift(uint32_t c) { return static_cast<uint8_t>(((c * c * 216) >> 16) + 39); }
+
+// The lift of every channel value, looked up instead of computed per channel.
+constexpr std::array<uint8_t, 256> kLifted = [] {
+  std::array<uint8_t, 256> table{};
+  for (uint32_t c = 0; c < 256; ++c) table[c] = Lift(c);
+  return table;
+}();
+
+inline void LiftColour(uint8_t* p) {
+  p[0] = kLifted[p[0]];
+  p[1] = kLifted[p[1]];
+  p[2] = kLifted[p[2]];
+}
 
 int Measure(HDC dc, SIZE* size, const WCHAR* text, HFONT font) {
   RECT rect{0, 0, 0, 0};
@@ -141,23 +153,18 @@ void CMemDIBSprite::SetTextBkCanvasAlpha(const unsigned char* saved, CMemDIBSpri
   for (int y = a.bottom - 1; y >= a.top; --y) {
     uint8_t* p = RowOf(b, y) + static_cast<size_t>(a.left) * 4u;
     for (int x = 0; x < width; ++x, p += 4, s += 4) {
-      // Runs the text left untouched are equal to the copy: nothing to repair there.
-      if (x + kUntouchedRun <= width && std::memcmp(p, s, kUntouchedRun * 4u) == 0) {
-        p += (kUntouchedRun - 1) * 4;
-        s += (kUntouchedRun - 1) * 4;
-        x += kUntouchedRun - 1;
-        continue;
-      }
+      // A pixel the text left untouched equals its copy, alpha included: nothing to repair.
+      uint32_t now = 0;
+      uint32_t before = 0;
+      std::memcpy(&now, p, 4);
+      std::memcpy(&before, s, 4);
+      if (now == before) continue;
       if (p[0] == s[0] && p[1] == s[1] && p[2] == s[2]) {
         p[3] = s[3];
       } else if (p[0] == tb && p[1] == tg && p[2] == tr) {
         p[3] = 255;
       } else {
-        if (!clearType) {
-          p[0] = Lift(p[0]);
-          p[1] = Lift(p[1]);
-          p[2] = Lift(p[2]);
-        }
+        if (!clearType) LiftColour(p);
         p[3] = s[3];
       }
     }
@@ -178,9 +185,7 @@ void CMemDIBSprite::SetTextBkCanvasAlpha(CMemDIBSprite* canvas, COLORREF colour,
       const bool isBackground = p[0] == bb && p[1] == bg && p[2] == br;
       const bool isText = p[0] == tb && p[1] == tg && p[2] == tr;
       if (isBackground || isText) continue;
-      p[0] = Lift(p[0]);
-      p[1] = Lift(p[1]);
-      p[2] = Lift(p[2]);
+      LiftColour(p);
     }
   }
 }
