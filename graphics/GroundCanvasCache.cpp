@@ -81,7 +81,9 @@ BOOL CGroundCanvasCache::GetCopyCanvas(CanvasCacheEntry& entry, int mode, CMemDI
   CMemDIBSprite* cached = entry.canvas.get();
   const int cachedWidth = cached->GetWidth();
   if (cachedWidth < width || cached->GetHeight() != height || !KeysEqual(entry, k1, k2, k3, k4, k5)) return 0;
-  out->CreateCanvas(width, height);
+  // The two copies below cover every column for any split column, the cached canvas being at
+  // least as wide and as high: nothing of the canvas need be zeroed first.
+  out->CreateCanvasToOverwrite(width, height);
   const int64_t split = k5 != 0 ? k5 : width / 2;
   CMemDIBSprite::CopyRect(out, cached, 0, RECT{0, 0, Limit(split, cachedWidth), height});
   const int64_t tailLeft = static_cast<int64_t>(cachedWidth) - (static_cast<int64_t>(width) - split);

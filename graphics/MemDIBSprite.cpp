@@ -136,9 +136,13 @@ int CMemDIBSprite::GetHeight() { return header_.biHeight; }
 int CMemDIBSprite::IsEmpty() { return bitmap_ != nullptr && bitmapDesc_.bmWidth > 0 && bitmapDesc_.bmHeight > 0 ? 0 : 1; }
 const unsigned char* CMemDIBSprite::GetBits() { return static_cast<const unsigned char*>(bits_); }
 
-BOOL CMemDIBSprite::CreateCanvas(int width, int height) {
-  // Made again at its own size, a canvas keeps its pixel block, zeroed as a new one is, and
-  // gets a new context: nothing of what it held or had selected remains.
+BOOL CMemDIBSprite::CreateCanvas(int width, int height) { return MakeCanvas(width, height, true); }
+
+BOOL CMemDIBSprite::CreateCanvasToOverwrite(int width, int height) { return MakeCanvas(width, height, false); }
+
+BOOL CMemDIBSprite::MakeCanvas(int width, int height, bool zeroKeptBlock) {
+  // Made again at its own size, a canvas keeps its pixel block, zeroed as a new one is unless
+  // every pixel is about to be written, and gets a new context: nothing it had selected remains.
   if (bitmap_ != nullptr && dc_ != nullptr && width > 0 && height > 0 && width == bitmapDesc_.bmWidth &&
       height == bitmapDesc_.bmHeight) {
     RestoreAllSelected();
@@ -150,7 +154,7 @@ BOOL CMemDIBSprite::CreateCanvas(int width, int height) {
       DestroyCanvas();
       return FALSE;
     }
-    std::memset(bits_, 0, PixelCount(bitmapDesc_) * 4u);
+    if (zeroKeptBlock) std::memset(bits_, 0, PixelCount(bitmapDesc_) * 4u);
     oldBitmap_ = SelectObject(dc_, bitmap_);
     FreeAlphaPlane();
     return TRUE;
@@ -330,7 +334,7 @@ int CMemDIBSprite::CopyCanvas(CMemDIBSprite* source, CMemDIBSprite* destination)
   if (source == nullptr || destination == nullptr || source == destination) return 0;
   const int width = source->GetWidth();
   const int height = source->GetHeight();
-  if (destination->CreateCanvas(width, height)) CopyRect(destination, source, 0, RECT{0, 0, width, height});
+  if (destination->CreateCanvasToOverwrite(width, height)) CopyRect(destination, source, 0, RECT{0, 0, width, height});
   return 0;
 }
 

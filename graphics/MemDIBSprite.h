@@ -50,6 +50,9 @@ class CMemDIBSprite : public CSprite {
   // Destroys any canvas, then makes a zero-filled width x height one; 0 (and no canvas) when a
   // size is not positive or the section cannot be made.
   BOOL CreateCanvas(int width, int height);
+  // As CreateCanvas, for a caller that then writes every pixel: a pixel block kept at the same
+  // size is not zeroed first.
+  BOOL CreateCanvasToOverwrite(int width, int height);
   void DestroyCanvas();
 
   // ---- What the drawing code reads ----
@@ -178,6 +181,7 @@ class CMemDIBSprite : public CSprite {
   // transparent background mode set; false when there is nothing to draw.
   bool BeginText(const WCHAR* text, HFONT font, COLORREF colour, int* length);
   void RestoreAllSelected();
+  BOOL MakeCanvas(int width, int height, bool zeroKeptBlock);
   void FreeAlphaPlane() { alphaPlane_.reset(); }
   // SaveRegion into the canvas's own scratch block, kept from one text to the next while its
   // size suffices; null and *count 0 when nothing is copied.

@@ -343,6 +343,13 @@ TEST(CanvasCopy, CopyRectAlwaysWritesFromRowZero) {
   ASSERT_EQ(copy.GetWidth(), 4);
   EXPECT_EQ(At(&copy, 3, 2), (Pixel{3, 2, 7, 255}));
 
+  // A destination of the source's size keeps nothing of what it held.
+  auto held = Numbered(4, 4);
+  CMemDIBSprite::CopyCanvas(Canvas(4, 4).get(), held.get());
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(At(held.get(), x, y), (Pixel{0, 0, 0, 0})) << x << "," << y;
+  }
+
   // A canvas copied onto itself keeps its size and pixels (recreating it first would wipe the
   // very pixels to be copied).
   CMemDIBSprite::CopyCanvas(&copy, &copy);

@@ -1,6 +1,8 @@
 // The background cache: what is stored under which keys, what a look-up rebuilds from it.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "graphics/GroundCanvasCache.h"
 #include "graphics/MemDIBSprite.h"
 
@@ -145,6 +147,29 @@ TEST_F(GroundCacheTest, OutOfRangeSplitColumnsStayInside) {
   Store(300, 4);
   EXPECT_EQ(Get(0, 4), 1);
   EXPECT_EQ(out.IsEmpty(), 1);
+}
+
+TEST_F(GroundCacheTest, ARebuiltCanvasKeepsNothingOfWhatItHeldAtTheSameSize) {
+  // The canvas handed in is reused at its size: the rebuilt pixels are those a fresh, zeroed
+  // canvas gets, for split columns inside, at and beyond both edges.
+  for (int width : {300, 200, 7, 1}) {
+    for (int k5 : {0, 1, 20, 150, 199, 200, 299, 300, 1000, -1, -50, 2147483647, -2147483647 - 1}) {
+      SCOPED_TRACE(::testing::Message() << "width " << width << " split " << k5);
+      Keys k;
+      k.k5 = k5;
+      Store(300, 3, k);
+      CGroundCanvasCache plain;
+      auto cached = ColumnCanvas(300, 3);
+      plain.SetCacheCompCanvas(cached.get(), k.k1, k.k2, k.k3, k.k4, k.k5, 0);
+      CMemDIBSprite fresh;
+      ASSERT_EQ(plain.GetCopyCompCanvas(0, &fresh, k.k1, k.k2, k.k3, k.k4, width, 3, k.k5), 1);
+      ASSERT_TRUE(out.CreateCanvas(width, 3));
+      std::memset(out.GetPixelBits(), 0xA5, static_cast<size_t>(width) * 3 * 4);
+      ASSERT_EQ(Get(width, 3, k), 1);
+      ASSERT_EQ(out.GetWidth(), width);
+      EXPECT_EQ(std::memcmp(out.GetPixelBits(), fresh.GetPixelBits(), static_cast<size_t>(width) * 3 * 4), 0);
+    }
+  }
 }
 
 }  // namespace
