@@ -1,6 +1,7 @@
 // Text on device contexts: colour and mode, measuring and drawing with the selected font.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -179,14 +180,58 @@ inline void BlendRow(uint8_t* p, const uint8_t* cover, int64_t n, uint8_t b, uin
   }
 }
 
-// BlendRow with each changed pixel repaired at once (platform/TextRepair.h).
-inline void BlendRowRepaired(uint8_t* p, const uint8_t* cover, int64_t n, const uint8_t text[3], bool lift) {
-  for (int64_t i = 0; i < n; ++i, p += 4) {
-    if (cover[i] == 0) continue;
-    uint8_t before[4];
-    std::memcpy(before, p, 4);
-    BlendCoverage(p, cover[i], text[0], text[1], text[2]);
-    if (std::memcmp(p, before, 4) != 0) RepairTextPixel(p, before, text, lift);
+// The pixel (B, G, R, A from the lowest byte up) after coverage c (1..254) of the text colour is
+// blended over it as BlendCoverage blends and it is repaired (platform/TextRepair.h), computed
+// without a branch. A colour that comes out unchanged gives the pixel as it was.
+template <bool kLift>
+uint32_t BlendRepaired(uint32_t before, uint32_t c, const uint8_t text[3], uint32_t textRgb) {
+  const uint32_t rest = 255 - c;
+  // Blue and red side by side in 16-bit lanes (no lane exceeds 255 x 255 + 127); x / 255 is
+  // (x + (x >> 8) + 1) >> 8 for every such x.
+  const uint32_t br = (before & 0x00FF00FFu) * rest + (text[0] | uint32_t{text[2]} << 16) * c + 0x007F007Fu;
+  const uint32_t g = (before >> 8 & 0xFF) * rest + text[1] * c + 127;
+  const uint32_t rgb = ((br + (br >> 8 & 0x00FF00FFu) + 0x00010001u) >> 8 & 0x00FF00FFu) | ((g + (g >> 8) + 1) >> 8) << 8;
+  uint32_t lifted = rgb;
+  if constexpr (kLift) {
+    lifted = kLiftedTextChannel[rgb & 0xFF] | uint32_t{kLiftedTextChannel[rgb >> 8 & 0xFF]} << 8 |
+             uint32_t{kLiftedTextChannel[rgb >> 16]} << 16;
+  }
+  uint32_t after = lifted | (before & 0xFF000000u);
+  after = rgb == textRgb ? textRgb | 0xFF000000u : after;
+  return rgb == (before & 0x00FFFFFFu) ? before : after;
+}
+
+// The pixel after full coverage and its repair: the text colour, opaque, unless it had that
+// colour already.
+inline uint32_t CoverRepaired(uint32_t before, uint32_t textRgb) {
+  return (before & 0x00FFFFFFu) == textRgb ? before : textRgb | 0xFF000000u;
+}
+
+template <bool kLift>
+inline void BlendPixelRepaired(uint8_t* p, uint32_t c, const uint8_t text[3], uint32_t textRgb) {
+  uint32_t pixel = 0;
+  std::memcpy(&pixel, p, 4);
+  pixel = c == 255 ? CoverRepaired(pixel, textRgb) : BlendRepaired<kLift>(pixel, c, text, textRgb);
+  std::memcpy(p, &pixel, 4);
+}
+
+// BlendRow with each pixel it writes repaired at once; runs of eight pixels without coverage
+// are passed over together.
+template <bool kLift>
+void BlendRowRepaired(uint8_t* p, const uint8_t* cover, int64_t n, const uint8_t text[3]) {
+  static_assert(std::endian::native == std::endian::little, "pixels are read as B, G, R, A words");
+  const uint32_t textRgb = text[0] | uint32_t{text[1]} << 8 | uint32_t{text[2]} << 16;
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t run = 0;
+    std::memcpy(&run, cover + i, 8);
+    if (run == 0) continue;
+    for (int64_t k = i; k < i + 8; ++k) {
+      if (cover[k] != 0) BlendPixelRepaired<kLift>(p + k * 4, cover[k], text, textRgb);
+    }
+  }
+  for (; i < n; ++i) {
+    if (cover[i] != 0) BlendPixelRepaired<kLift>(p + i * 4, cover[i], text, textRgb);
   }
 }
 
@@ -203,7 +248,8 @@ void DrawGlyphRepaired(const GdiSurface& surface, const TextGlyph& glyph, const 
       continue;
     }
     BlendRow(p, cover, r0 - box.x0, text[0], text[1], text[2]);
-    BlendRowRepaired(p + (r0 - box.x0) * 4, cover + (r0 - box.x0), r1 - r0, text, lift);
+    (lift ? BlendRowRepaired<true> : BlendRowRepaired<false>)(p + (r0 - box.x0) * 4, cover + (r0 - box.x0), r1 - r0,
+                                                             text);
     BlendRow(p + (r1 - box.x0) * 4, cover + (r1 - box.x0), box.x1 - r1, text[0], text[1], text[2]);
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,7 +95,7 @@ void DrawThenRepair(Surface& surface, const std::u16string& text, const RECT& re
 
 void Scribble(Surface& surface, std::mt19937& random) {
   for (size_t i = 0; i < surface.original.size(); i += 4) {
-    // Runs of one colour (as under text) with alpha 0, 255 or any.
+    // Mostly greys of a few levels (as under text), with alpha 0, 255 or any.
     const uint32_t pick = random() % 8;
     for (int c = 0; c < 3; ++c) surface.bits[i + c] = pick < 5 ? static_cast<uint8_t>(40 * pick) : random();
     surface.bits[i + 3] = pick == 0 ? 0 : pick == 1 ? 255 : static_cast<uint8_t>(random());
@@ -107,6 +108,8 @@ struct Backend {
   TextBackendKind kind;
   const char16_t* face;
 };
+
+void PrintTo(const Backend& backend, std::ostream* out) { *out << backend.name; }
 
 class TextDrawOnce : public ::testing::TestWithParam<Backend> {
  protected:
@@ -135,7 +138,12 @@ TEST_P(TextDrawOnce, GivesThePixelsOfDrawingThenRepairing) {
     Scribble(once_, random);
     std::memcpy(plain.bits, once_.bits, once_.original.size());
     plain.original = once_.original;
-    const COLORREF colour = random() % 3 == 0 ? RGB(random() % 2 * 255, 0, 255) : (random() & 0xFFFFFF);
+    // Extremes, any colour, or the colour of many pixels under the text.
+    const uint32_t pickColour = random() % 3;
+    const BYTE grey = static_cast<BYTE>(40 * (random() % 5));
+    const COLORREF colour = pickColour == 0   ? RGB(random() % 2 * 255, 0, 255)
+                            : pickColour == 1 ? RGB(grey, grey, grey)
+                                              : (random() & 0xFFFFFF);
     const RECT rect{static_cast<LONG>(random() % (w + 20)) - 10, static_cast<LONG>(random() % (h + 20)) - 14,
                     static_cast<LONG>(random() % (w + 20)), static_cast<LONG>(random() % (h + 20))};
     const LONG ax = static_cast<LONG>(random() % (w + 10)) - 5;
