@@ -13,8 +13,8 @@
 
 namespace {
 
-const WCHAR* const kCandidates[] = {u"1.输入法", u"2.皮肤", u"3.候选词", u"4.拼音", u"5.中文字型",
-                                    u"6.示范",   u"7.Havrel", u"8.窗口", u"9.状态栏"};
+const WCHAR* const kCandidates[] = {u"1.输入法", u"2.皮肤",   u"3.候选词", u"4.拼音",  u"5.中文字型",
+                                    u"6.示范",   u"7.Havrel", u"8.窗口",   u"9.状态栏"};
 
 struct Scene {
   Scene() {

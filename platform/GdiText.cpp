@@ -184,13 +184,15 @@ inline void BlendRow(uint8_t* p, const uint8_t* cover, int64_t n, uint8_t b, uin
 // blended over it as BlendCoverage blends and it is repaired (platform/TextRepair.h), computed
 // without a branch. A colour that comes out unchanged gives the pixel as it was.
 template <bool kLift>
-uint32_t BlendRepaired(uint32_t before, uint32_t c, const uint8_t text[3], uint32_t textRgb) {
+[[gnu::always_inline]] inline uint32_t BlendRepaired(uint32_t before, uint32_t c, const uint8_t text[3],
+                                                     uint32_t textRgb) {
   const uint32_t rest = 255 - c;
   // Blue and red side by side in 16-bit lanes (no lane exceeds 255 x 255 + 127); x / 255 is
   // (x + (x >> 8) + 1) >> 8 for every such x.
   const uint32_t br = (before & 0x00FF00FFu) * rest + (text[0] | uint32_t{text[2]} << 16) * c + 0x007F007Fu;
   const uint32_t g = (before >> 8 & 0xFF) * rest + text[1] * c + 127;
-  const uint32_t rgb = ((br + (br >> 8 & 0x00FF00FFu) + 0x00010001u) >> 8 & 0x00FF00FFu) | ((g + (g >> 8) + 1) >> 8) << 8;
+  const uint32_t blueRed = (br + (br >> 8 & 0x00FF00FFu) + 0x00010001u) >> 8 & 0x00FF00FFu;
+  const uint32_t rgb = blueRed | ((g + (g >> 8) + 1) >> 8) << 8;
   uint32_t lifted = rgb;
   if constexpr (kLift) {
     lifted = kLiftedTextChannel[rgb & 0xFF] | uint32_t{kLiftedTextChannel[rgb >> 8 & 0xFF]} << 8 |
@@ -208,7 +210,7 @@ inline uint32_t CoverRepaired(uint32_t before, uint32_t textRgb) {
 }
 
 template <bool kLift>
-inline void BlendPixelRepaired(uint8_t* p, uint32_t c, const uint8_t text[3], uint32_t textRgb) {
+[[gnu::always_inline]] inline void BlendPixelRepaired(uint8_t* p, uint32_t c, const uint8_t text[3], uint32_t textRgb) {
   uint32_t pixel = 0;
   std::memcpy(&pixel, p, 4);
   pixel = c == 255 ? CoverRepaired(pixel, textRgb) : BlendRepaired<kLift>(pixel, c, text, textRgb);
@@ -249,7 +251,7 @@ void DrawGlyphRepaired(const GdiSurface& surface, const TextGlyph& glyph, const 
     }
     BlendRow(p, cover, r0 - box.x0, text[0], text[1], text[2]);
     (lift ? BlendRowRepaired<true> : BlendRowRepaired<false>)(p + (r0 - box.x0) * 4, cover + (r0 - box.x0), r1 - r0,
-                                                             text);
+                                                              text);
     BlendRow(p + (r1 - box.x0) * 4, cover + (r1 - box.x0), box.x1 - r1, text[0], text[1], text[2]);
   }
 }

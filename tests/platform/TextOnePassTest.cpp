@@ -19,8 +19,9 @@ namespace {
 // Pieces random texts are made of: Latin, CJK, spaces, line breaks, a surrogate pair, unpaired
 // surrogates, characters no installed face has, and pairs of Latin letters that reach into each
 // other in proportional faces.
-const std::u16string kPieces[] = {u"a", u"W",  u"中", u"文", u" ",  u"\u3000", u"\r", u"\n", u"\r\n", u"\U00020000",
-                                  u"\xD800", u"\xDC00", u"\uE000", u"\U0010FFFD", u"fj", u"Ty", u"/", u"AV", u"j,"};
+const std::u16string kPieces[] = {u"a",  u"W",    u"中",         u"文",     u" ",      u"\u3000", u"\r",
+                                  u"\n", u"\r\n", u"\U00020000", u"\xD800", u"\xDC00", u"\uE000", u"\U0010FFFD",
+                                  u"fj", u"Ty",   u"/",          u"AV",     u"j,"};
 
 std::u16string RandomText(std::mt19937& random, size_t maxPieces) {
   std::u16string text;
@@ -148,12 +149,11 @@ TEST_P(TextDrawOnce, GivesThePixelsOfDrawingThenRepairing) {
                     static_cast<LONG>(random() % (w + 20)), static_cast<LONG>(random() % (h + 20))};
     const LONG ax = static_cast<LONG>(random() % (w + 10)) - 5;
     const LONG ay = static_cast<LONG>(random() % (h + 10)) - 5;
-    const RECT area = random() % 4 == 0 ? RECT{0, 0, 0, 0}
-                      : random() % 3 == 0
-                          ? RECT{0, 0, w, h}
-                          : RECT{std::max<LONG>(ax, 0), std::max<LONG>(ay, 0),
-                                 std::min<LONG>(ax + static_cast<LONG>(random() % w), w),
-                                 std::min<LONG>(ay + static_cast<LONG>(random() % h), h)};
+    const RECT area = random() % 4 == 0   ? RECT{0, 0, 0, 0}
+                      : random() % 3 == 0 ? RECT{0, 0, w, h}
+                                          : RECT{std::max<LONG>(ax, 0), std::max<LONG>(ay, 0),
+                                                 std::min<LONG>(ax + static_cast<LONG>(random() % w), w),
+                                                 std::min<LONG>(ay + static_cast<LONG>(random() % h), h)};
     const UINT format = DT_NOPREFIX | (random() % 2 ? DT_NOCLIP : 0u) | (random() % 4 == 0 ? DT_SINGLELINE : 0u);
     const bool lift = random() % 4 != 0;
     bool drawn = false;
@@ -201,9 +201,8 @@ TEST(TextDrawOnceFreeType, GlyphsThatMeetAreLeftToTheTwoSteps) {
   SelectedFont font(surface.dc, record);
   int refused = 0;
   for (const char16_t* text : {u"fj", u"AV", u"Ty", u"j,", u"ff", u"//"}) {
-    refused += GdiDrawTextRepaired(surface.dc, text, -1, RECT{2, 2, 80, 30}, DT_NOPREFIX, RECT{0, 0, 80, 30}, true)
-                   ? 0
-                   : 1;
+    refused +=
+        GdiDrawTextRepaired(surface.dc, text, -1, RECT{2, 2, 80, 30}, DT_NOPREFIX, RECT{0, 0, 80, 30}, true) ? 0 : 1;
   }
   EXPECT_GT(refused, 0);
   EXPECT_TRUE(GdiDrawTextRepaired(surface.dc, u"a b", -1, RECT{2, 2, 80, 30}, DT_NOPREFIX, RECT{0, 0, 80, 30}, true));
