@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -59,7 +60,7 @@ TEST(TextMeasureOnce, RepeatedTextsMeasureAsTheFirstTime) {
   for (int i = 0; i < 60; ++i) texts.push_back(RandomText(random, i % 10 == 0 ? 60 : 12));
   HDC screen = GetDC(nullptr);
   const LOGFONTW record = FontRecord(-16);
-  SelectedFont kept(screen, record);
+  auto kept = std::make_unique<SelectedFont>(screen, record);
   for (int round = 0; round < 600; ++round) {
     const std::u16string& text = texts[random() % texts.size()];
     const UINT format = DT_NOPREFIX | (random() % 2 ? DT_SINGLELINE : 0u);
@@ -74,6 +75,7 @@ TEST(TextMeasureOnce, RepeatedTextsMeasureAsTheFirstTime) {
     }
     DeleteDC(fresh);
   }
+  kept.reset();
   ReleaseDC(nullptr, screen);
 }
 
