@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "graphics/PixelRows.h"
+
+namespace pixel_rows {
+// How a failing test names its form.
+inline void PrintTo(RowForm form, std::ostream* out) { *out << (form == RowForm::kPlain ? "plain" : "AVX2"); }
+}  // namespace pixel_rows
 
 inline constexpr pixel_rows::RowForm kEveryRowForm[] = {pixel_rows::RowForm::kPlain, pixel_rows::RowForm::kAvx2};
 
