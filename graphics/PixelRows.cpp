@@ -462,10 +462,6 @@ __attribute__((target("avx2"))) void KernelsAtAvx2(const float* positions, size_
 
 }  // namespace
 
-std::vector<KernelTaps> KernelsAt(const float* positions, size_t count, int extent, int taps) {
-  return KernelsAt(kFastestForm, positions, count, extent, taps);
-}
-
 std::vector<KernelTaps> KernelsAt(RowForm form, const float* positions, size_t count, int extent, int taps) {
   std::vector<KernelTaps> kernels;
   kernels.reserve(count);
@@ -807,19 +803,6 @@ __attribute__((target("avx2"))) void FlattenRowAvx2(uint8_t* pixels, int count, 
 
 }  // namespace
 
-void AlphaOverRow(uint8_t* destination, const uint8_t* source, int count) {
-  AlphaOverRows(kFastestForm, destination, 0, source, 0, count, 1);
-}
-
-void AlphaOverRow(RowForm form, uint8_t* destination, const uint8_t* source, int count) {
-  AlphaOverRows(form, destination, 0, source, 0, count, 1);
-}
-
-void AlphaOverRows(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source, ptrdiff_t sourceStep,
-                   int count, int rows) {
-  AlphaOverRows(kFastestForm, destination, destinationStep, source, sourceStep, count, rows);
-}
-
 void AlphaOverRows(RowForm form, uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source,
                    ptrdiff_t sourceStep, int count, int rows) {
   if (count <= 0) return;
@@ -832,10 +815,6 @@ void AlphaOverRows(RowForm form, uint8_t* destination, ptrdiff_t destinationStep
   for (int r = 0; r < rows; ++r, destination += destinationStep, source += sourceStep) {
     AlphaOverRowPlain(destination, source, count);
   }
-}
-
-void FlattenRow(uint8_t* pixels, int count, uint32_t colourArgb) {
-  FlattenRow(kFastestForm, pixels, count, colourArgb);
 }
 
 void FlattenRow(RowForm form, uint8_t* pixels, int count, uint32_t colourArgb) {

@@ -147,8 +147,10 @@ struct KernelTaps {
 };
 KernelTaps KernelAt(float position, int extent, int taps);
 // KernelAt at count positions, eight at a time in the AVX2 form.
-std::vector<KernelTaps> KernelsAt(const float* positions, size_t count, int extent, int taps);
 std::vector<KernelTaps> KernelsAt(RowForm form, const float* positions, size_t count, int extent, int taps);
+inline std::vector<KernelTaps> KernelsAt(const float* positions, size_t count, int extent, int taps) {
+  return KernelsAt(kFastestForm, positions, count, extent, taps);
+}
 
 // The colour at the column and row kernels: each kernel row filtered horizontally first (kept in
 // 1/256, rounded down), then those combined vertically and rounded to the nearest byte, halves
@@ -212,17 +214,25 @@ class SeparableSampler {
 void AlphaOverRowPlain(uint8_t* destination, const uint8_t* source, int count);
 void FlattenRowPlain(uint8_t* pixels, int count, uint32_t colourArgb);
 
-// The same results in the fastest form, or in the form given.
-void AlphaOverRow(uint8_t* destination, const uint8_t* source, int count);
-void AlphaOverRow(RowForm form, uint8_t* destination, const uint8_t* source, int count);
-// AlphaOverRow over rows rows, one after the other: row r of the destination starts
-// destinationStep x r bytes after destination, of the source sourceStep x r bytes after source
-// (a step may be negative). A row sharing memory with its source row is laid over pixel by pixel.
-void AlphaOverRows(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source, ptrdiff_t sourceStep,
-                   int count, int rows);
+// The same results, in the form given or, without one, in the fastest form. AlphaOverRows lays
+// rows rows over, one after the other: row r of the destination starts destinationStep x r bytes
+// after destination, of the source sourceStep x r bytes after source (a step may be negative). A
+// row sharing memory with its source row is laid over pixel by pixel.
 void AlphaOverRows(RowForm form, uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source,
                    ptrdiff_t sourceStep, int count, int rows);
-void FlattenRow(uint8_t* pixels, int count, uint32_t colourArgb);
+inline void AlphaOverRows(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source,
+                          ptrdiff_t sourceStep, int count, int rows) {
+  AlphaOverRows(kFastestForm, destination, destinationStep, source, sourceStep, count, rows);
+}
+inline void AlphaOverRow(RowForm form, uint8_t* destination, const uint8_t* source, int count) {
+  AlphaOverRows(form, destination, 0, source, 0, count, 1);
+}
+inline void AlphaOverRow(uint8_t* destination, const uint8_t* source, int count) {
+  AlphaOverRows(kFastestForm, destination, 0, source, 0, count, 1);
+}
 void FlattenRow(RowForm form, uint8_t* pixels, int count, uint32_t colourArgb);
+inline void FlattenRow(uint8_t* pixels, int count, uint32_t colourArgb) {
+  FlattenRow(kFastestForm, pixels, count, colourArgb);
+}
 
 }  // namespace pixel_rows
