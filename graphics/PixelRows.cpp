@@ -462,7 +462,8 @@ __attribute__((target("avx2"))) void KernelsAtAvx2(const float* positions, size_
 
 }  // namespace
 
-std::vector<KernelTaps> KernelsAt(RowForm form, const float* positions, size_t count, int extent, int taps) {
+std::vector<KernelTaps> KernelsAt([[maybe_unused]] RowForm form, const float* positions, size_t count, int extent,
+                                  int taps) {
   std::vector<KernelTaps> kernels;
   kernels.reserve(count);
 #ifdef SKNENG_PIXEL_ROWS_AVX2
@@ -803,8 +804,8 @@ __attribute__((target("avx2"))) void FlattenRowAvx2(uint8_t* pixels, int count, 
 
 }  // namespace
 
-void AlphaOverRows(RowForm form, uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source,
-                   ptrdiff_t sourceStep, int count, int rows) {
+void AlphaOverRows([[maybe_unused]] RowForm form, uint8_t* destination, ptrdiff_t destinationStep,
+                   const uint8_t* source, ptrdiff_t sourceStep, int count, int rows) {
   if (count <= 0) return;
 #ifdef SKNENG_PIXEL_ROWS_AVX2
   if (UsesAvx2(form)) {
@@ -817,7 +818,7 @@ void AlphaOverRows(RowForm form, uint8_t* destination, ptrdiff_t destinationStep
   }
 }
 
-void FlattenRow(RowForm form, uint8_t* pixels, int count, uint32_t colourArgb) {
+void FlattenRow([[maybe_unused]] RowForm form, uint8_t* pixels, int count, uint32_t colourArgb) {
 #ifdef SKNENG_PIXEL_ROWS_AVX2
   if (count >= 8 && UsesAvx2(form)) {
     FlattenRowAvx2(pixels, count, colourArgb);

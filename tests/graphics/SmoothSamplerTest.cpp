@@ -126,7 +126,8 @@ TEST_P(SmoothSamplerInEachForm, KernelsByEightsMatchOneAtATime) {
       std::iota(counts.begin(), counts.end(), size_t{0});
       counts.push_back(positions.size());
       for (const size_t count : counts) {
-        const std::vector<pixel_rows::KernelTaps> fast = pixel_rows::KernelsAt(Form(), positions.data(), count, extent, taps);
+        const std::vector<pixel_rows::KernelTaps> fast =
+            pixel_rows::KernelsAt(Form(), positions.data(), count, extent, taps);
         ASSERT_EQ(fast.size(), count);
         for (size_t i = 0; i < count; ++i) {
           ASSERT_TRUE(SameKernel(fast[i], pixel_rows::KernelAt(positions[i], extent, taps)))
