@@ -533,7 +533,7 @@ void CZvDialogEx::BuildBackgroundCanvas(bool candidateCache, int fourthKey, BOOL
     const RECT source{0, 0, size.cx, size.cy};
     CMemDIBSprite::DrawAlpahRect(canvas, picture, RECT{0, 0, width_, height_}, &source, &stretch, smooth, noKey);
   }
-  if (cache == nullptr) return;
+  if (cache == nullptr || int64_t{width_} * height_ > kMaxCachedBackgroundPixels) return;
   if (candidateCache) {
     cache->SetCacheCandCanvas(canvas, 1, 1, style, fourthKey, stretch.left, stretch.mode);
   } else {

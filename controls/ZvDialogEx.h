@@ -58,6 +58,10 @@ class CZvDialogEx : public CZvDialog {
   // Controls past it are not drawn.
   static constexpr int64_t kMaxDrawCoverage = 4;
   static constexpr int64_t kMinDrawPixels = int64_t{1} << 20;
+  // The largest background kept in the global's background cache: a copy of a window's canvas
+  // that only saves redrawing it. A window larger than any real one (a few thousand pixels wide
+  // and some tens tall) redraws its background instead of holding a second canvas of its size.
+  static constexpr int64_t kMaxCachedBackgroundPixels = int64_t{1} << 20;
 
   CZvDialogEx();
   ~CZvDialogEx() override;
