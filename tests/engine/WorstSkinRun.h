@@ -1,7 +1,7 @@
 // A host browsing a skin, run in a child process through the exports: the library attached and
 // the built-in skin loaded and drawn first (the baseline), then the skin loaded and every preview
 // asked for in every display style, forced and not, the style changed back and forth, and the
-// host holding the pictures of one style at once. The child reports the peak of its resident set
+// host holding the latest picture of each kind. The child reports the peak of its resident set
 // above the baseline, the time of each step and what the previews said.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
@@ -42,6 +43,9 @@ struct BrowseRun {
   int64_t largestPicturePixels = 0;
   double loadSeconds = 0;
   double previewSeconds[kStyleCount][kPreviewsPerStyle] = {};
+  // The peak resident set (above the baseline's resident set) after each preview.
+  int64_t peakAfterBytes[kStyleCount][kPreviewsPerStyle] = {};
+  int64_t baselineBytes = 0;
   double SlowestPreview() const {
     double worst = 0;
     for (const auto& style : previewSeconds) {
@@ -63,9 +67,10 @@ class Browser {
     run_->loadSeconds = Since(start);
   }
 
-  // Every preview of one style; the pictures are held until the next style.
+  // Every preview of one style. The host keeps the latest picture of each kind (the whole skin,
+  // the status bar, the composition and candidate triple), as a dialog showing them does: a
+  // new picture of a kind replaces the one before only once it has been made.
   void Style(int index) {
-    held_.clear();
     OndrixSknEng_SetDisplayStyle(kStyles[index][0], kStyles[index][1]);
     double* seconds = run_->previewSeconds[index];
     int step = 0;
@@ -74,7 +79,7 @@ class Browser {
         CMemDIBSprite* picture = nullptr;
         int ok = 0;
         OndrixSknEng_GetSkinPreview(&picture, &ok, 0xFFFFFFFF, 9, withStatus);
-        Keep(picture, ok);
+        Keep(kSkin, {picture}, ok);
       });
     }
     for (BOOL force : {0, 1}) {
@@ -82,17 +87,16 @@ class Browser {
         CMemDIBSprite* picture = nullptr;
         int ok = 0;
         OndrixSknEng_GetStatusBarPreview(&picture, &ok, force, 1, 0xFFFFFFFF);
-        Keep(picture, ok);
+        Keep(kStatus, {picture}, ok);
       });
       Timed(&seconds[step++], [&] {
         CMemDIBSprite* pictures[3] = {};
         int ok = 0;
         OndrixSknEng_GetCompCandPreview(&pictures[0], &pictures[1], &pictures[2], &ok, force, 1, 0xFFFFFFFF);
-        for (CMemDIBSprite* p : pictures) Keep(p, ok);
+        Keep(kCompCand, {pictures[0], pictures[1], pictures[2]}, ok);
       });
     }
   }
-  void Release() { held_.clear(); }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -100,22 +104,29 @@ class Browser {
     return std::chrono::duration<double>(Clock::now() - start).count();
   }
   template <class Fn>
-  static void Timed(double* seconds, Fn fn) {
+  void Timed(double* seconds, Fn fn) {
     const auto start = Clock::now();
     fn();
     *seconds = Since(start);
+    const size_t step = static_cast<size_t>(seconds - &run_->previewSeconds[0][0]);
+    (&run_->peakAfterBytes[0][0])[step] = StatusBytes("VmHWM:") - run_->baselineBytes;
   }
-  void Keep(CMemDIBSprite* picture, int ok) {
+  enum Kind { kSkin, kStatus, kCompCand, kKinds };
+  void Keep(Kind kind, std::initializer_list<CMemDIBSprite*> pictures, int ok) {
     if (!ok) run_->skinOkAll = 0;
-    if (picture == nullptr) return;
-    ++run_->pictures;
-    const int64_t pixels = int64_t{picture->GetWidth()} * picture->GetHeight();
-    if (pixels > run_->largestPicturePixels) run_->largestPicturePixels = pixels;
-    held_.emplace_back(picture);
+    std::vector<std::unique_ptr<CMemDIBSprite>> kept;
+    for (CMemDIBSprite* picture : pictures) {
+      if (picture == nullptr) continue;
+      ++run_->pictures;
+      const int64_t pixels = int64_t{picture->GetWidth()} * picture->GetHeight();
+      if (pixels > run_->largestPicturePixels) run_->largestPicturePixels = pixels;
+      kept.emplace_back(picture);
+    }
+    held_[kind] = std::move(kept);
   }
 
   BrowseRun* run_;
-  std::vector<std::unique_ptr<CMemDIBSprite>> held_;
+  std::vector<std::unique_ptr<CMemDIBSprite>> held_[kKinds];
 };
 
 // The child's address space may grow this much beyond what it starts with: a skin that would
@@ -144,6 +155,7 @@ inline BrowseRun BrowseInChild(const std::string& path, int mode, bool testText)
     }
     std::ofstream("/proc/self/clear_refs") << "5";
     const int64_t before = StatusBytes("VmRSS:");
+    shared->baselineBytes = before;
     {
       Browser browser(shared);
       browser.Load(path.empty() ? std::u16string() : Utf8ToUtf16(path), mode);

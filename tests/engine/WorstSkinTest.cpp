@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "controls/ZvDialogEx.h"
 #include "tests/engine/WorstSkinRun.h"
 #include "tests/support/WorstSkin.h"
 
@@ -40,6 +41,14 @@ const Variant kVariants[] = {
      {WorstWindows::kBackgrounds, WorstPictures::kSmall, 250, false, 1}},
     {"250 image boxes a window, two largest", {WorstWindows::kBackgrounds, WorstPictures::kTwoLargest, 250}},
     {"250 image boxes a window, every format", {WorstWindows::kBackgrounds, WorstPictures::kEveryFormat, 250}},
+    {"shared area, two largest", {WorstWindows::kShared, WorstPictures::kTwoLargest}},
+    {"shared area, 250 image boxes a window, two largest", {WorstWindows::kShared, WorstPictures::kTwoLargest, 250}},
+    {"shared area, 250 image boxes a window, every format",
+     {WorstWindows::kShared, WorstPictures::kEveryFormat, 250}},
+    {"shared area, 1200 picture frames, two largest",
+     {WorstWindows::kShared, WorstPictures::kTwoLargest, 0, false, 0, 1200}},
+    {"shared area, 250 image boxes a window, own copies of two largest",
+     {WorstWindows::kShared, WorstPictures::kTwoLargest, 250, true}, false},
     {"100 image boxes a window, own copies of two largest",
      {WorstWindows::kBackgrounds, WorstPictures::kTwoLargest, 100, true}, false},
     {"1200 picture frames, two largest",
@@ -62,6 +71,8 @@ void PrintRun(const char* what, const BrowseRun& run) {
   for (int s = 0; s < worstskin::kStyleCount; ++s) {
     std::printf("    style %d:", s);
     for (double seconds : run.previewSeconds[s]) std::printf(" %6.3f", seconds);
+    std::printf("   peak MB:");
+    for (int64_t bytes : run.peakAfterBytes[s]) std::printf(" %5.0f", static_cast<double>(bytes) / kMiB);
     std::printf("\n");
   }
   std::fflush(stdout);
@@ -88,6 +99,51 @@ TEST(WorstSkinFigures, DISABLED_PrintPeaksAndTimes) {
     PrintRun((std::string(v.name) + " (package)").c_str(), worstskin::BrowseInChild(package, 1, false));
   }
   if (!std::getenv("WORST_SKIN_KEEP")) std::filesystem::remove_all(root);
+}
+
+// The sanitizers keep freed blocks in quarantine and add their own shadow memory, so a peak
+// measured under them says nothing of the library's: there only the previews are checked.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPeaksAreTheLibrarys = false;
+#else
+constexpr bool kPeaksAreTheLibrarys = true;
+#endif
+
+// The worst variants found: the most memory (the windows sharing the area, image boxes drawing
+// the two largest pictures, as a package) and what took gigabytes before the composites of
+// picture frames had a budget.
+TEST(WorstSkin, BrowsingTheCostliestSkinsStaysWithinMemory) {
+  const struct {
+    const char* name;
+    WorstSkinSpec spec;
+    bool package;
+  } cases[] = {
+      {"image boxes, two largest, package", {WorstWindows::kShared, WorstPictures::kTwoLargest, 250}, true},
+      {"picture frames sharing the largest pictures, folder",
+       {WorstWindows::kShared, WorstPictures::kTwoLargest, 0, false, 0, 1200}, false},
+  };
+  const std::string root = TempRoot();
+  std::filesystem::create_directories(root);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = root + "/" + std::to_string(++n) + (c.package ? ".skn" : "");
+    const testsupport::WorstSkinFiles files = testsupport::MakeWorstSkin(c.spec);
+    ASSERT_TRUE(c.package ? testsupport::WriteWorstSkinPackage(path, files)
+                          : testsupport::WriteWorstSkinFolder(path, files));
+    const BrowseRun run = worstskin::BrowseInChild(path, c.package ? 1 : 2, true);
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.loaded, 1);
+    EXPECT_EQ(run.skinOkAll, 1);
+    // Every picture but the composition and candidate ones of the divided styles, whose windows
+    // the united window and the status bar leave no area.
+    EXPECT_EQ(run.pictures, 22);
+    EXPECT_LE(run.largestPicturePixels, 2 * CZvDialogEx::kMaxWindowArea);
+    if (kPeaksAreTheLibrarys) {
+      EXPECT_LT(run.peakGrowthBytes, 256 * kMiB) << run.peakGrowthBytes / kMiB << " MB";
+    }
+  }
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -135,13 +135,14 @@ class SkinWriter {
                         Whole() + Stretch(spec_.stretchMode) +
                             Member("ZV_BTN_BKGROUND", Attr("ZVCS_UNDIFINE", PictureFor(i))));
     }
-    const int statusW = spec_.windows == WorstWindows::kStatusTakesAll ? 3840 : int{kLargestWidth};
-    const int statusH = spec_.windows == WorstWindows::kStatusTakesAll ? 2160 : int{kLargestHeight};
+    int statusW = int{kLargestWidth}, statusH = int{kLargestHeight};
+    if (spec_.windows == WorstWindows::kStatusTakesAll) statusW = 3840, statusH = 2160;
+    if (spec_.windows == WorstWindows::kShared) statusW = 1920, statusH = 1080;
     const std::string statusMembers = Member("Size", Attr("w", statusW) + Attr("h", statusH)) +
                                       Stretch(spec_.stretchMode) +
                                       Member("ZV_DIALOG_BKGROUND", Attr("ZVCS_NORMAL", background));
     std::string unite = Boxes("unite") + PicFrames();
-    const std::string windowBackground = spec_.windows == WorstWindows::kBackgrounds ? background : "";
+    const std::string windowBackground = spec_.windows != WorstWindows::kStatusTakesAll ? background : "";
     const std::string dialogs =
         Control("StatusDialog", "输入法状态栏", statusMembers, status) +
         Control("UniteDialog", "同窗口的主窗体", Fonts() + WindowMembers(windowBackground, spec_.stretchMode), unite) +

@@ -32,7 +32,8 @@ enum class WorstPictures {
 
 enum class WorstWindows {
   kStatusTakesAll,  // the status bar asks for a whole 3840 x 2160 screen
-  kBackgrounds,     // every window grows to its background picture
+  kBackgrounds,     // every window grows to its background picture (the status bar's size)
+  kShared,          // the status bar takes a quarter of the area, the others grow to their backgrounds
 };
 
 struct WorstSkinSpec {
