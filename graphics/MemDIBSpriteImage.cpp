@@ -40,6 +40,8 @@ void LimitMargins(int nearMargin, int farMargin, int64_t extent, int64_t* nearOu
 // that a one-pixel middle tiled over a screen costs by the pixel, not by the tile. Tiles are drawn
 // one to one, so the larger tile gives the very pixels of the small ones.
 constexpr int64_t kMinTileSide = 64;
+// Fewer visible tiles than this are laid as they are.
+constexpr int64_t kRepeatAboveTiles = 64;
 
 int64_t RepeatsFor(int64_t side) { return side < kMinTileSide ? (kMinTileSide + side - 1) / side : 1; }
 
@@ -166,7 +168,7 @@ int CMemDIBSprite::DrawGridPart(CMemDIBSprite* canvas, CxImageEx* image, const S
   const int64_t visibleTiles = std::max<int64_t>((right - firstX + sw - 1) / sw, 0) *
                                std::max<int64_t>((bottom - firstY + sh - 1) / sh, 0);
   const std::unique_ptr<CxImageEx> repeated =
-      visibleTiles > kMinTileSide ? RepeatTile(*image, sourcePart) : nullptr;
+      visibleTiles > kRepeatAboveTiles ? RepeatTile(*image, sourcePart) : nullptr;
   if (repeated != nullptr) {
     const RECT whole{0, 0, static_cast<LONG>(repeated->GetWidth()), static_cast<LONG>(repeated->GetHeight())};
     const StretchSettings tiled{STRETCH_MODE_TILE, 0, 0, 0, 0};
