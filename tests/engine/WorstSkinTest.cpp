@@ -113,14 +113,16 @@ constexpr bool kPeaksAreTheLibrarys = true;
 // the two largest pictures, as a package) and what took gigabytes before the composites of
 // picture frames had a budget.
 TEST(WorstSkin, BrowsingTheCostliestSkinsStaysWithinMemory) {
+  // Under the sanitizers, whose peaks are not checked, small pictures keep the run short.
+  const WorstPictures pictures = kPeaksAreTheLibrarys ? WorstPictures::kTwoLargest : WorstPictures::kSmall;
   const struct {
     const char* name;
     WorstSkinSpec spec;
     bool package;
   } cases[] = {
-      {"image boxes, two largest, package", {WorstWindows::kShared, WorstPictures::kTwoLargest, 250}, true},
+      {"image boxes, two largest, package", {WorstWindows::kShared, pictures, 250}, true},
       {"picture frames sharing the largest pictures, folder",
-       {WorstWindows::kShared, WorstPictures::kTwoLargest, 0, false, 0, 1200}, false},
+       {WorstWindows::kShared, pictures, 0, false, 0, 1200}, false},
   };
   const std::string root = TempRoot();
   std::filesystem::create_directories(root);
@@ -135,9 +137,9 @@ TEST(WorstSkin, BrowsingTheCostliestSkinsStaysWithinMemory) {
     ASSERT_TRUE(run.ran);
     EXPECT_EQ(run.loaded, 1);
     EXPECT_EQ(run.skinOkAll, 1);
-    // Every picture but the composition and candidate ones of the divided styles, whose windows
-    // the united window and the status bar leave no area.
-    EXPECT_EQ(run.pictures, 22);
+    // Every picture the windows give (the united style has no candidate picture); with the
+    // largest backgrounds the united window and the status bar leave the divided windows no area.
+    EXPECT_EQ(run.pictures, pictures == WorstPictures::kSmall ? 36 : 22);
     EXPECT_LE(run.largestPicturePixels, 2 * CZvDialogEx::kMaxWindowArea);
     if (kPeaksAreTheLibrarys) {
       EXPECT_LT(run.peakGrowthBytes, 256 * kMiB) << run.peakGrowthBytes / kMiB << " MB";
