@@ -479,7 +479,27 @@ CMemDIBSprite* CZvDialogEx::NewCanvas() {
   // Every caller makes the pixels again (CreateCanvas), which keeps the spare's block while the
   // window's size holds.
   canvas_ = spareCanvas_ ? std::move(spareCanvas_) : std::make_unique<CMemDIBSprite>();
+  drawnPixels_ = 0;
   return canvas_.get();
+}
+
+bool CZvDialogEx::ChargeDrawing(CZvCtrlBase* control, CMemDIBSprite* canvas) {
+  if (control == nullptr || canvas == nullptr) return true;
+  CZvDialogEx* window = nullptr;
+  for (CZvCtrlBase* up = control->GetParent(); up != nullptr && window == nullptr; up = up->GetParent()) {
+    window = dynamic_cast<CZvDialogEx*>(up);
+  }
+  if (window == nullptr) return true;
+  const int64_t width = std::max(canvas->GetWidth(), 0);
+  const int64_t height = std::max(canvas->GetHeight(), 0);
+  const RECT& r = control->GetRect();
+  const int64_t w = std::clamp<int64_t>(r.right, 0, width) - std::clamp<int64_t>(r.left, 0, width);
+  const int64_t h = std::clamp<int64_t>(r.bottom, 0, height) - std::clamp<int64_t>(r.top, 0, height);
+  const int64_t allowed = std::max(kMaxDrawCoverage * width * height, kMinDrawPixels);
+  const int64_t pixels = std::max<int64_t>(w, 0) * std::max<int64_t>(h, 0);
+  if (window->drawnPixels_ + pixels > allowed) return false;
+  window->drawnPixels_ += pixels;
+  return true;
 }
 
 void CZvDialogEx::DeleteCanvas() {
@@ -513,7 +533,7 @@ void CZvDialogEx::BuildBackgroundCanvas(bool candidateCache, int fourthKey, BOOL
     const RECT source{0, 0, size.cx, size.cy};
     CMemDIBSprite::DrawAlpahRect(canvas, picture, RECT{0, 0, width_, height_}, &source, &stretch, smooth, noKey);
   }
-  if (cache == nullptr) return;
+  if (cache == nullptr || int64_t{width_} * height_ > kMaxCachedBackgroundPixels) return;
   if (candidateCache) {
     cache->SetCacheCandCanvas(canvas, 1, 1, style, fourthKey, stretch.left, stretch.mode);
   } else {

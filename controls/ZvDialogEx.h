@@ -51,6 +51,17 @@ class CZvDialogEx : public CZvDialog {
   // that with the copies and cached backgrounds the windows keep, and the previews made from
   // them, a skin's canvases stay well below 256 MB).
   static constexpr int64_t kMaxSkinWindowsArea = kMaxWindowArea;
+  // The pixels the controls of a window may draw into one canvas of it, together: kMaxDrawCoverage
+  // times the canvas's area, and at least kMinDrawPixels. Drawing costs time by the pixel (a
+  // stretched, smoothed picture about 10 ns each), so a skin of many controls each over a whole
+  // window would take minutes; a real skin's controls cover its windows a few times at most.
+  // Controls past it are not drawn.
+  static constexpr int64_t kMaxDrawCoverage = 4;
+  static constexpr int64_t kMinDrawPixels = int64_t{1} << 20;
+  // The largest background kept in the global's background cache: a copy of a window's canvas
+  // that only saves redrawing it. A window larger than any real one (a few thousand pixels wide
+  // and some tens tall) redraws its background instead of holding a second canvas of its size.
+  static constexpr int64_t kMaxCachedBackgroundPixels = int64_t{1} << 20;
 
   CZvDialogEx();
   ~CZvDialogEx() override;
@@ -132,6 +143,10 @@ class CZvDialogEx : public CZvDialog {
   // within kMaxWindowArea and within what kMaxSkinWindowsArea leaves beside the areas the other
   // windows of its desktop have recorded (the shorter side is cut).
   SIZE LimitWindowSize(int w, int h);
+  // Charges the part of control's rectangle that lies on canvas to the drawing of the window
+  // control lies in; false when that window's controls have drawn all they may into this canvas
+  // (the control is then not drawn). A control outside any window is not charged.
+  static bool ChargeDrawing(CZvCtrlBase* control, CMemDIBSprite* canvas);
   // Remembers width, height and the display style (for the no-shrink rule of the candidates).
   void SaveSize();
   // The canvas's transparent margins into the four fields (all 0 without a canvas).
@@ -228,6 +243,8 @@ class CZvDialogEx : public CZvDialog {
   std::unique_ptr<CMemDIBSprite> canvas_;
   // The canvas taken away by DeleteCanvas, whose pixel block the next NewCanvas reuses.
   std::unique_ptr<CMemDIBSprite> spareCanvas_;
+  // What the controls have drawn into the canvas since NewCanvas made it.
+  int64_t drawnPixels_ = 0;
   int transLeft_ = 0;
   int transTop_ = 0;
   int transRight_ = 0;

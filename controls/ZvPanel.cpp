@@ -1,5 +1,6 @@
 #include "controls/ZvPanel.h"
 
+#include "controls/ZvDialogEx.h"
 #include "platform/WinString.h"
 
 CZvPanel::CZvPanel() { SetCtrlType(CTRL_TYPE_PANEL); }
@@ -44,7 +45,12 @@ int CZvPanel::UpdateLayout(int value) {
 }
 
 int CZvPanel::UpdateCanvas(CMemDIBSprite* canvas) {
-  for (CZvCtrlBase* child : children_) child->UpdateCanvas(canvas);
+  for (CZvCtrlBase* child : children_) {
+    // A hidden control draws nothing, and a dialog draws only its children (charged themselves).
+    const bool draws = child->IsVisible() && child->GetCtrlType() != CTRL_TYPE_DIALOG;
+    if (draws && !CZvDialogEx::ChargeDrawing(child, canvas)) continue;
+    child->UpdateCanvas(canvas);
+  }
   return 1;
 }
 

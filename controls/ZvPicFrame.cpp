@@ -1,7 +1,9 @@
 #include "controls/ZvPicFrame.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "controls/ZvDesktop.h"
 #include "engine/SkinEngGlobal.h"
 #include "graphics/MemDIBSprite.h"
 #include "graphics/ZvPicFrameMgr.h"
@@ -147,8 +149,29 @@ bool CZvPicFrame::CompositeSize(int pictureWidth, int pictureHeight, int* width,
   return *width > 0 && *height > 0;
 }
 
+int64_t CZvPicFrame::CompositePixels() const {
+  int64_t pixels = 0;
+  for (CMemDIBSprite* composite : {defaultComposite_.get(), photoComposite_.get()}) {
+    if (composite != nullptr) pixels += int64_t{composite->GetWidth()} * composite->GetHeight();
+  }
+  return pixels;
+}
+
+int64_t CZvPicFrame::OtherCompositePixels() {
+  CZvDesktop* desktop = dynamic_cast<CZvDesktop*>(GetDesktop(1));
+  std::vector<CZvCtrlBase*> controls;
+  if (desktop == nullptr || !desktop->GetAllCtrls(&controls)) return 0;
+  int64_t pixels = 0;
+  for (CZvCtrlBase* control : controls) {
+    const auto* frame = dynamic_cast<const CZvPicFrame*>(control);
+    if (frame != nullptr && frame != this) pixels += frame->CompositePixels();
+  }
+  return pixels;
+}
+
 std::unique_ptr<CMemDIBSprite> CZvPicFrame::BuildComposite(CxImageSprite* picture, int width, int height,
                                                          const RECT& source) {
+  if (int64_t{width} * height + CompositePixels() + OtherCompositePixels() > kMaxSkinCompositePixels) return nullptr;
   auto composite = std::make_unique<CMemDIBSprite>();
   if (!composite->CreateCanvas(width, height)) return nullptr;
   CMemDIBSprite::ClearCanvas(composite.get(), 0);

@@ -5,6 +5,7 @@
 // of the global's photo-frame manager, which receives its geometry.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "controls/ZvImageBox.h"
@@ -14,6 +15,11 @@ class CZvPicFrameMgr;
 
 class CZvPicFrame : public CZvImageBox {
  public:
+  // The pixels the composites of all picture frames of one skin may hold together: one
+  // 3840 x 2160 screen, as much as all its windows together show (a real frame's composite is a
+  // photo's size). A composite past it is not made, and its frame draws no picture under it.
+  static constexpr int64_t kMaxSkinCompositePixels = int64_t{3840} * 2160;
+
   CZvPicFrame();
   // Releases the photo record, deletes both composites.
   ~CZvPicFrame() override;
@@ -55,7 +61,11 @@ class CZvPicFrame : public CZvImageBox {
   PicFramePhoto* FindRecord() const;
   // The composite size for a picture of the given size; false for a zero size.
   bool CompositeSize(int pictureWidth, int pictureHeight, int* width, int* height);
-  // A new canvas of the size with the source part of picture stretched over it, masked.
+  // The pixels of this frame's composites, and of those the other frames of its skin hold.
+  int64_t CompositePixels() const;
+  int64_t OtherCompositePixels();
+  // A new canvas of the size with the source part of picture stretched over it, masked; null
+  // when it would pass kMaxSkinCompositePixels.
   std::unique_ptr<CMemDIBSprite> BuildComposite(CxImageSprite* picture, int width, int height, const RECT& source);
 
   std::unique_ptr<CMemDIBSprite> defaultComposite_;

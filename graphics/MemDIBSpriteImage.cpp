@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "graphics/MemDIBSprite.h"
 #include "graphics/StretchSettings.h"
@@ -31,6 +33,44 @@ void LimitMargins(int nearMargin, int farMargin, int64_t extent, int64_t* nearOu
   const int64_t room = std::max<int64_t>(extent - 1, 0);
   *nearOut = std::clamp<int64_t>(nearMargin, 0, room);
   *farOut = std::clamp<int64_t>(farMargin, 0, room - *nearOut);
+}
+
+// Each tile is drawn on its own, at about a microsecond apiece whatever its size: a source part
+// narrower or shorter than this is first repeated into a tile at least this wide and tall, so
+// that a one-pixel middle tiled over a screen costs by the pixel, not by the tile. Tiles are drawn
+// one to one, so the larger tile gives the very pixels of the small ones.
+constexpr int64_t kMinTileSide = 64;
+// Fewer visible tiles than this are laid as they are.
+constexpr int64_t kRepeatAboveTiles = 64;
+
+int64_t RepeatsFor(int64_t side) { return side < kMinTileSide ? (kMinTileSide + side - 1) / side : 1; }
+
+// The source part repeated into a tile of whole repeats at least kMinTileSide a side; null when
+// the part needs no repeating or the picture is not a plain 24-bit one.
+std::unique_ptr<CxImageEx> RepeatTile(const CxImageEx& image, const RECT& part) {
+  const int64_t sw = static_cast<int64_t>(part.right) - part.left;
+  const int64_t sh = static_cast<int64_t>(part.bottom) - part.top;
+  if (RepeatsFor(sw) == 1 && RepeatsFor(sh) == 1) return nullptr;
+  if (image.GetBpp() != 24 || image.GetTransparentIndex() >= 0 || image.IsAlphaPalette()) return nullptr;
+  const int64_t width = image.GetWidth(), height = image.GetHeight();
+  if (part.left < 0 || part.top < 0 || part.right > width || part.bottom > height) return nullptr;
+  const int64_t tw = sw * RepeatsFor(sw), th = sh * RepeatsFor(sh);
+  auto tile = std::make_unique<CxImageEx>(image.GetType());
+  if (tile->Create(static_cast<DWORD>(tw), static_cast<DWORD>(th), 24, image.GetType()) == nullptr) return nullptr;
+  if (image.HasAlpha() && !tile->CreateAlpha()) return nullptr;
+  for (int64_t y = 0; y < th; ++y) {
+    // Rows are stored bottom-up in both.
+    const DWORD from = static_cast<DWORD>(height - 1 - (part.top + y % sh));
+    const DWORD to = static_cast<DWORD>(th - 1 - y);
+    for (int64_t x = 0; x < tw; x += sw) {
+      std::memcpy(tile->GetRow(to) + 3 * x, image.GetRow(from) + 3 * part.left, static_cast<size_t>(3 * sw));
+      if (image.HasAlpha()) {
+        std::memcpy(tile->GetAlpha() + tw * to + x, image.GetAlpha() + width * from + part.left,
+                    static_cast<size_t>(sw));
+      }
+    }
+  }
+  return tile;
 }
 
 }  // namespace
@@ -124,9 +164,19 @@ int CMemDIBSprite::DrawGridPart(CMemDIBSprite* canvas, CxImageEx* image, const S
   const int64_t canvasHeight = canvas->GetBitmapDesc().bmHeight;
   const int64_t right = std::min<int64_t>(destinationPart.right, canvasWidth);
   const int64_t bottom = std::min<int64_t>(destinationPart.bottom, canvasHeight);
-  for (int64_t tx = FirstVisibleTile(destinationPart.left, sw); tx < right; tx += sw) {
+  const int64_t firstX = FirstVisibleTile(destinationPart.left, sw), firstY = FirstVisibleTile(destinationPart.top, sh);
+  const int64_t visibleTiles = std::max<int64_t>((right - firstX + sw - 1) / sw, 0) *
+                               std::max<int64_t>((bottom - firstY + sh - 1) / sh, 0);
+  const std::unique_ptr<CxImageEx> repeated =
+      visibleTiles > kRepeatAboveTiles ? RepeatTile(*image, sourcePart) : nullptr;
+  if (repeated != nullptr) {
+    const RECT whole{0, 0, static_cast<LONG>(repeated->GetWidth()), static_cast<LONG>(repeated->GetHeight())};
+    const StretchSettings tiled{STRETCH_MODE_TILE, 0, 0, 0, 0};
+    return DrawGridPart(canvas, repeated.get(), tiled, whole, destinationPart, smooth, noKey);
+  }
+  for (int64_t tx = firstX; tx < right; tx += sw) {
     const int64_t tileRight = std::min<int64_t>(tx + sw, destinationPart.right);
-    for (int64_t ty = FirstVisibleTile(destinationPart.top, sh); ty < bottom; ty += sh) {
+    for (int64_t ty = firstY; ty < bottom; ty += sh) {
       const int64_t tileBottom = std::min<int64_t>(ty + sh, destinationPart.bottom);
       const RECT tile{static_cast<LONG>(tx), static_cast<LONG>(ty), static_cast<LONG>(tileRight),
                       static_cast<LONG>(tileBottom)};

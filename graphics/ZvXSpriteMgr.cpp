@@ -54,6 +54,7 @@ BOOL CZvXSpriteMgr::SetFileMgr(CSkinFileMgr* fileMgr) {
 
 void CZvXSpriteMgr::Clear() {
   sprites_.clear();
+  undecodable_.clear();
   if (budget_) budget_->Reset();
 }
 
@@ -78,6 +79,7 @@ CxImageSprite* CZvXSpriteMgr::LoadSSFile(LPCWSTR name) {
   if (!fileMgr_ || WcsLen(name) == 0) return nullptr;
   const std::u16string_view text(name);
   if (!openPlainPaths_ && !IsSkinOpen(fileMgr_)) return nullptr;
+  if (undecodable_.count(std::u16string(text)) != 0) return nullptr;
   std::u16string folder;
   std::u16string file;
   SplitSkinName(text, &folder, &file);
@@ -98,6 +100,7 @@ CxImageSprite* CZvXSpriteMgr::LoadSSFile(LPCWSTR name) {
     // A file that does not decode is read again on the next request: give its buffer back so
     // that repeated requests do not pile up buffers in the file manager.
     fileMgr_->FreeFile(&data);
+    if (budget_) undecodable_.emplace(text);
     return nullptr;
   }
   return Append(std::move(sprite));

@@ -4,10 +4,14 @@
 // The skin's pictures share a pixel budget: every picture decoded for the skin is charged its
 // pixels, whether it decodes or not, and a picture over what is left is refused as a picture
 // that does not decode. Emptying the cache (a skin closed or loaded) gives the whole budget back.
+// A skin's file that was read and did not decode is not read again until then: a skin of many
+// controls naming large files the budget refuses would otherwise read them all on every redraw.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/WinTypes.h"
@@ -60,5 +64,7 @@ class CZvXSpriteMgr {
   CxImageSprite* Append(std::unique_ptr<CxImageSprite> sprite);
 
   std::vector<std::unique_ptr<CxImageSprite>> sprites_;
+  // Names of the skin's files that were read and did not decode (a cache with a budget only).
+  std::unordered_set<std::u16string> undecodable_;
   CSkinFileMgr* fileMgr_ = nullptr;
 };

@@ -150,6 +150,7 @@ int CxImageSprite::IsEmpty() { return (!image_ || image_->GetWidth() == 0 || ima
 
 void CxImageSprite::Reset(LPCWSTR name, const ColorAdjust& adjust) {
   image_ = std::make_unique<CxImageEx>();
+  contentKnown_ = false;
   if (name) {
     name_ = name;
   } else {
@@ -224,6 +225,10 @@ BOOL CxImageSprite::GetContentRect(RECT* rect) {
   if (!rect) return 0;
   *rect = RECT{0, 0, 0, 0};
   if (!image_ || !image_->HasPixels()) return 0;
+  if (contentKnown_) {
+    *rect = contentRect_;
+    return 1;
+  }
   const LONG width = static_cast<LONG>(image_->GetWidth());
   const LONG height = static_cast<LONG>(image_->GetHeight());
   LONG left = width, top = height, right = -1, bottom = -1;
@@ -252,5 +257,7 @@ BOOL CxImageSprite::GetContentRect(RECT* rect) {
   } else {
     *rect = RECT{left, top, right + 1, bottom + 1};
   }
+  contentRect_ = *rect;
+  contentKnown_ = true;
   return 1;
 }

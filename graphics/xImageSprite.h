@@ -62,7 +62,7 @@ class CxImageSprite : public CSprite {
   // 1 when the pixel at pt (y counted from the top) has alpha 0; 0 without an image.
   BOOL IsTransparentAt(POINT pt);
   // The box of the pixels that are not pure white (y from the top); 0 and an empty
-  // rectangle without an image.
+  // rectangle without an image. Found once per picture: every picture frame sharing a mask asks.
   BOOL GetContentRect(RECT* rect);
 
   // The decoded image, or null.
@@ -79,4 +79,7 @@ class CxImageSprite : public CSprite {
   std::unique_ptr<CxImageEx> image_;
   std::u16string name_;  // empty: no name
   ColorAdjust adjust_;
+  // GetContentRect's box of the loaded picture, once found.
+  RECT contentRect_{};
+  bool contentKnown_ = false;
 };

@@ -613,9 +613,6 @@ int MaxDifference(const Bgra& a, const Bgra& b, bool withAlpha) {
   return worst;
 }
 
-namespace {
-
-// A "Name:   N kB" line of /proc/self/status, in bytes; -1 when missing.
 int64_t StatusBytes(const char* name) {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -628,8 +625,6 @@ int64_t StatusBytes(const char* name) {
   }
   return -1;
 }
-
-}  // namespace
 
 ChildRun RunInChild(const std::function<int()>& fn) {
   int fds[2];

@@ -125,6 +125,8 @@ struct ChildRun {
   int64_t peakGrowthBytes = 0;
 };
 ChildRun RunInChild(const std::function<int()>& fn);
+// A "Name:   N kB" line of /proc/self/status (VmRSS, VmHWM, ...), in bytes; -1 when missing.
+int64_t StatusBytes(const char* name);
 
 Bytes ReadFileBytes(const std::string& path);
 // The directory of the public test images.
