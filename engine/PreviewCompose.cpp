@@ -82,9 +82,9 @@ std::unique_ptr<CMemDIBSprite> CopyOverBackground(CMemDIBSprite* source, DWORD b
   auto copy = std::make_unique<CMemDIBSprite>();
   const int w = source->GetWidth();
   const int h = source->GetHeight();
-  if (!copy->CreateCanvas(w, h)) return nullptr;
-  CMemDIBSprite::ClearCanvas(copy.get(), background);
-  CMemDIBSprite::AlphaBlendStretch(copy.get(), source, kAlphaBlendOver, RECT{0, 0, w, h}, RECT{0, 0, w, h});
+  // The clear writes every pixel: the new canvas need not be zeroed first.
+  if (!copy->CreateCanvasToOverwrite(w, h)) return nullptr;
+  CMemDIBSprite::ClearCanvasUnder(copy.get(), source, background);
   return copy;
 }
 
