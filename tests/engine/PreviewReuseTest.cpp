@@ -125,4 +125,51 @@ TEST_F(PreviewRedrawTest, ForcedRedrawsHandOutEachCanvasOverTheBackground) {
   }
 }
 
+TEST_F(PreviewRedrawTest, StylesDrawTheSamePicturesWhateverStyleCameBefore) {
+  // Each style's pictures as first drawn (its backgrounds drawn anew) against the same style
+  // drawn again after other styles, and after a reload that drops every kept background.
+  const std::u16string example =
+      Utf8ToUtf16((std::filesystem::path(SKNENG_SOURCE_DIR) / "examples" / "example-skin").string());
+  struct Style {
+    int style, sub;
+  };
+  const Style order[] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {1, 0}, {0, 0}, {1, 0}};
+  for (const WCHAR* path : {static_cast<const WCHAR*>(nullptr), example.c_str()}) {
+    SCOPED_TRACE(path ? "example skin" : "built-in skin");
+    struct Seen {
+      std::unique_ptr<CMemDIBSprite> whole;
+      Pictures redraw;
+    };
+    Seen first[2][2];
+    for (int pass = 0; pass < 2; ++pass) {
+      // The second pass after another skin: nothing of the first pass is kept.
+      const WCHAR* other = path ? nullptr : example.c_str();
+      if (pass == 1) {
+        ASSERT_EQ(OndrixSknEng_LoadSkinFile(other, other ? 2 : 0, 0, 1), 1);
+      }
+      ASSERT_EQ(OndrixSknEng_LoadSkinFile(path, path ? 2 : 0, 0, 1), 1);
+      for (const Style style : order) {
+        SCOPED_TRACE(testing::Message() << "pass " << pass << ", style " << style.style << "/" << style.sub);
+        OndrixSknEng_SetDisplayStyle(style.style, style.sub);
+        CMemDIBSprite* picture = nullptr;
+        int skinOk = 0;
+        ASSERT_EQ(OndrixSknEng_GetSkinPreview(&picture, &skinOk, 0xFF204060u, 9, 1), 1);
+        std::unique_ptr<CMemDIBSprite> whole(picture);
+        Pictures redraw = ForcedRedraw(0xFFFFFFFFu);
+        Seen& seen = first[style.style][style.sub];
+        if (!seen.whole) {
+          seen.whole = std::move(whole);
+          seen.redraw = std::move(redraw);
+          continue;
+        }
+        EXPECT_TRUE(SamePixels(whole.get(), seen.whole.get()));
+        EXPECT_TRUE(SamePixels(redraw.composition.get(), seen.redraw.composition.get()));
+        EXPECT_TRUE(SamePixels(redraw.candidates.get(), seen.redraw.candidates.get()));
+        EXPECT_TRUE(SamePixels(redraw.combined.get(), seen.redraw.combined.get()));
+      }
+      OndrixSknEng_SetDisplayStyle(0, 0);
+    }
+  }
+}
+
 }  // namespace
