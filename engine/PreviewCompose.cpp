@@ -77,22 +77,22 @@ DWORD BackgroundToPixelOrder(DWORD background) {
   return (background & 0xFF00FF00u) | ((background & 0xFFu) << 16) | ((background >> 16) & 0xFFu);
 }
 
-std::unique_ptr<CMemDIBSprite> CopyOverBackground(CMemDIBSprite* source, DWORD background) {
+std::unique_ptr<CMemDIBSprite> CopyOverBackground(CMemDIBSprite* source, DWORD background,
+                                                  std::unique_ptr<CMemDIBSprite>* twin) {
+  if (twin) twin->reset();
   if (!source || source->IsEmpty()) return nullptr;
   auto copy = std::make_unique<CMemDIBSprite>();
   const int w = source->GetWidth();
   const int h = source->GetHeight();
-  // The clear writes every pixel: the new canvas need not be zeroed first.
+  // The clear writes every pixel: the new canvases need not be zeroed first.
   if (!copy->CreateCanvasToOverwrite(w, h)) return nullptr;
-  CMemDIBSprite::ClearCanvasUnder(copy.get(), source, background);
-  return copy;
-}
-
-std::unique_ptr<CMemDIBSprite> DuplicatePicture(CMemDIBSprite* source) {
-  if (!source || source->IsEmpty()) return nullptr;
-  auto copy = std::make_unique<CMemDIBSprite>();
-  CMemDIBSprite::CopyCanvas(source, copy.get());
-  if (copy->IsEmpty()) return nullptr;
+  std::unique_ptr<CMemDIBSprite> second;
+  if (twin) {
+    second = std::make_unique<CMemDIBSprite>();
+    if (!second->CreateCanvasToOverwrite(w, h)) second.reset();
+  }
+  CMemDIBSprite::ClearCanvasUnder(copy.get(), source, background, second.get());
+  if (twin) *twin = std::move(second);
   return copy;
 }
 

@@ -162,10 +162,13 @@ BOOL CSkinEngine2::GetCompCandPreview(CMemDIBSprite** composition, CMemDIBSprite
   const bool combinedIsComposition = united && comp && !cand && composition;
   CMemDIBSprite* sources[] = {comp, cand, combinedIsComposition ? nullptr : ComposeCompCandCanvas()};
   BOOL made = 0;
+  std::unique_ptr<CMemDIBSprite> twin;  // the combined picture, made with the composition picture
   for (int i = 0; i < 3; ++i) {
     if (!outs[i]) continue;
     const bool duplicate = i == 2 && combinedIsComposition;
-    *outs[i] = duplicate ? DuplicatePicture(*outs[0]).release() : CopyOverBackground(sources[i], background).release();
+    *outs[i] = duplicate ? twin.release()
+                         : CopyOverBackground(sources[i], background, i == 0 && combinedIsComposition ? &twin : nullptr)
+                               .release();
     if (*outs[i]) made = 1;
   }
   if (skinOk) *skinOk = global_ && !global_->IsFellBack() ? 1 : 0;

@@ -267,24 +267,35 @@ void CMemDIBSprite::ClearCanvas(CMemDIBSprite* canvas, DWORD colour) {
   canvas->FreeAlphaPlane();
 }
 
-void CMemDIBSprite::ClearCanvasUnder(CMemDIBSprite* canvas, CMemDIBSprite* source, DWORD colour) {
+void CMemDIBSprite::ClearCanvasUnder(CMemDIBSprite* canvas, CMemDIBSprite* source, DWORD colour, CMemDIBSprite* twin) {
   if (canvas == nullptr || !canvas->HasPixels()) return;
   const BITMAP& d = canvas->bitmapDesc_;
-  if (source == nullptr || source == canvas || !source->HasPixels() || source->bitmapDesc_.bmWidth != d.bmWidth ||
-      source->bitmapDesc_.bmHeight != d.bmHeight) {
+  auto sameSize = [&d](CMemDIBSprite* other) {
+    return other->HasPixels() && other->bitmapDesc_.bmWidth == d.bmWidth && other->bitmapDesc_.bmHeight == d.bmHeight;
+  };
+  if (source == nullptr || source == canvas || source == twin || !sameSize(source)) {
     ClearCanvas(canvas, colour);
     AlphaBlendStretch(canvas, source, kAlphaBlendOver, RECT{0, 0, d.bmWidth, d.bmHeight},
                       RECT{0, 0, d.bmWidth, d.bmHeight});
+    CopyCanvas(canvas, twin);
     return;
   }
+  const bool twinRows = twin != nullptr && twin != canvas && sameSize(twin);
   const FillPixel pixel(colour);
   const BITMAP& s = source->bitmapDesc_;
+  const size_t rowBytes = static_cast<size_t>(d.bmWidth) * 4u;
   for (int y = 0; y < d.bmHeight; ++y) {
     uint8_t* row = RowOf(d, y);
     pixel.Fill(row, static_cast<size_t>(d.bmWidth));
     pixel_rows::AlphaOverRow(row, RowOf(s, y), d.bmWidth);
+    if (twinRows) std::memcpy(RowOf(twin->bitmapDesc_, y), row, rowBytes);
   }
   canvas->FreeAlphaPlane();
+  if (twinRows) {
+    twin->FreeAlphaPlane();
+  } else {
+    CopyCanvas(canvas, twin);
+  }
 }
 
 int CMemDIBSprite::AlphaBlendStretch(CMemDIBSprite* destination, CMemDIBSprite* source, int mode,

@@ -67,8 +67,10 @@ class CMemDIBSprite : public CSprite {
   static void ClearCanvas(CMemDIBSprite* canvas, DWORD colour);
   // ClearCanvas, then source laid over the whole canvas 1:1 (alpha over), a row at a time so that
   // each row is cleared and covered while it is in the cache. A source of another size is laid
-  // over as AlphaBlendStretch lays it.
-  static void ClearCanvasUnder(CMemDIBSprite* canvas, CMemDIBSprite* source, DWORD colour);
+  // over as AlphaBlendStretch lays it. A twin, when given, gets the same pixels (CopyCanvas):
+  // a twin of the canvas's size gets each row as it is finished.
+  static void ClearCanvasUnder(CMemDIBSprite* canvas, CMemDIBSprite* source, DWORD colour,
+                               CMemDIBSprite* twin = nullptr);
   static int AlphaBlendStretch(CMemDIBSprite* destination, CMemDIBSprite* source, int mode,
                                const RECT& destinationRect, const RECT& sourceRect);
   static int AlphaBlendAt(CMemDIBSprite* destination, CMemDIBSprite* source, int x, int y);

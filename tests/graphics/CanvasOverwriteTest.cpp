@@ -52,8 +52,15 @@ TEST(CanvasOverwrite, ClearUnderAPictureGivesTheClearThenTheBlit) {
       ASSERT_TRUE(fast.CreateCanvas(size.w, size.h));
       Scribble(&fast, random);
       ASSERT_TRUE(fast.CreateCanvasToOverwrite(size.w, size.h));
-      CMemDIBSprite::ClearCanvasUnder(&fast, &source, colour);
+      // A twin made to be overwritten, of the same size or of another, gets the same pixels.
+      CMemDIBSprite twin;
+      const bool sameSize = (size.w + size.h + colour) % 2 == 0;
+      ASSERT_TRUE(twin.CreateCanvas(sameSize ? size.w : size.w + 1, size.h));
+      Scribble(&twin, random);
+      ASSERT_TRUE(twin.CreateCanvasToOverwrite(sameSize ? size.w : size.w + 1, size.h));
+      CMemDIBSprite::ClearCanvasUnder(&fast, &source, colour, &twin);
       EXPECT_TRUE(SamePixels(&fast, &plain));
+      EXPECT_TRUE(SamePixels(&twin, &plain)) << (sameSize ? "twin of the same size" : "twin of another size");
     }
   }
 }
@@ -73,8 +80,10 @@ TEST(CanvasOverwrite, ClearUnderASourceOfAnotherSizeOrItselfIsThePlainForm) {
     CMemDIBSprite::AlphaBlendStretch(&plain, source, kAlphaBlendOver, RECT{0, 0, 7, 5}, RECT{0, 0, 7, 5});
     CMemDIBSprite fast;
     ASSERT_TRUE(fast.CreateCanvas(7, 5));
-    CMemDIBSprite::ClearCanvasUnder(&fast, source, 0xFF336699u);
+    CMemDIBSprite twin;
+    CMemDIBSprite::ClearCanvasUnder(&fast, source, 0xFF336699u, &twin);
     EXPECT_TRUE(SamePixels(&fast, &plain)) << (source ? source->GetWidth() : 0);
+    EXPECT_TRUE(SamePixels(&twin, &plain)) << (source ? source->GetWidth() : 0);
   }
   // Laid over itself: the clear comes first, as in the plain form.
   CMemDIBSprite self;
