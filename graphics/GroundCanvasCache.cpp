@@ -92,7 +92,8 @@ void CGroundCanvasCache::CloseParkedGaps() {
 }
 
 int CGroundCanvasCache::ParkedCount() const {
-  return static_cast<int>(std::count_if(std::begin(parked_), std::end(parked_), [](const ParkedStyle& p) { return p.used; }));
+  return static_cast<int>(
+      std::count_if(std::begin(parked_), std::end(parked_), [](const ParkedStyle& p) { return p.used; }));
 }
 
 size_t CGroundCanvasCache::ParkedBytes() const {
@@ -174,6 +175,12 @@ BOOL CGroundCanvasCache::GetCopyCanvas(CanvasCacheEntry& entry, int mode, CMemDI
   // The two copies below cover every column for any split column, the cached canvas being at
   // least as wide and as high: nothing of the canvas need be zeroed first.
   out->CreateCanvasToOverwrite(width, height);
+  if (cachedWidth == width) {
+    // Whatever the split column, both parts then come from where they go: one copy of it all.
+    const RECT all{0, 0, width, height};
+    CMemDIBSprite::AlphaBlendStretch(out, cached, kAlphaBlendCopy, all, all);
+    return 1;
+  }
   const int64_t split = k5 != 0 ? k5 : width / 2;
   CMemDIBSprite::CopyRect(out, cached, 0, RECT{0, 0, Limit(split, cachedWidth), height});
   const int64_t tailLeft = static_cast<int64_t>(cachedWidth) - (static_cast<int64_t>(width) - split);

@@ -1,6 +1,8 @@
 // The background cache: what is stored under which keys, what a look-up rebuilds from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "graphics/GroundCanvasCache.h"
@@ -168,6 +170,31 @@ TEST_F(GroundCacheTest, ARebuiltCanvasKeepsNothingOfWhatItHeldAtTheSameSize) {
       ASSERT_EQ(Get(width, 3, k), 1);
       ASSERT_EQ(out.GetWidth(), width);
       EXPECT_EQ(std::memcmp(out.GetPixelBits(), fresh.GetPixelBits(), static_cast<size_t>(width) * 3 * 4), 0);
+    }
+  }
+}
+
+TEST_F(GroundCacheTest, EveryRebuiltColumnComesFromTheColumnTheTwoCopiesName) {
+  // The left part (0, 0, s, h) copied to column 0, then the right end (cw - (w - s), 0, cw, h)
+  // copied to column s, both limited to the pictures; at the cached width every column is its
+  // own, whatever the split.
+  const int cw = 64;
+  for (int width : {cw, cw - 1, 33, 7, 1}) {
+    for (int k5 : {0, 1, 5, 32, width - 1, width, width + 5, cw, cw + 1, -1, -50, 2147483647, -2147483647 - 1}) {
+      SCOPED_TRACE(::testing::Message() << "width " << width << " split " << k5);
+      Keys k;
+      k.k5 = k5;
+      Store(cw, 2, k);
+      ASSERT_EQ(Get(width, 2, k), 1);
+      const int64_t s = k5 != 0 ? k5 : width / 2;
+      const int64_t first = std::clamp<int64_t>(s, 0, cw);
+      const int64_t at = std::clamp<int64_t>(s, 0, width);
+      const int64_t from = std::clamp<int64_t>(int64_t{cw} - (width - s), 0, cw);
+      for (int x = 0; x < width; ++x) {
+        const int64_t expected = x >= at && from + (x - at) < cw ? from + (x - at) : x < first ? x : -1;
+        ASSERT_NE(expected, -1) << x;
+        for (int y = 0; y < 2; ++y) ASSERT_EQ(ColumnAt(&out, x, y), expected) << x << ", " << y;
+      }
     }
   }
 }
