@@ -259,11 +259,42 @@ struct FillPixel {
   uint8_t bytes[4];
 };
 
+// Columns from .. to (exclusive) of a row to transparent black.
+void ZeroPixels(uint8_t* row, int from, int to) {
+  std::memset(row + static_cast<size_t>(from) * 4u, 0, static_cast<size_t>(to - from) * 4u);
+}
+
 }  // namespace
 
 void CMemDIBSprite::ClearCanvas(CMemDIBSprite* canvas, DWORD colour) {
   if (canvas == nullptr || !canvas->HasPixels()) return;
   FillPixel(colour).Fill(canvas->GetPixelBits(), PixelCount(canvas->bitmapDesc_));
+  canvas->FreeAlphaPlane();
+}
+
+void CMemDIBSprite::ClearCanvasOutside(CMemDIBSprite* canvas, const RECT* kept, int count) {
+  if (canvas == nullptr || !canvas->HasPixels()) return;
+  const BITMAP& b = canvas->bitmapDesc_;
+  if (count < 0 || count > kMaxKeptRects || (count > 0 && kept == nullptr)) count = -1;
+  RECT limited[kMaxKeptRects];
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    const RECT r = LimitToCanvas(kept[i], b.bmWidth, b.bmHeight);
+    if (!IsEmptyRect(r)) limited[n++] = r;
+  }
+  for (int i = 1; i < n; ++i) {  // by left edge
+    for (int j = i; j > 0 && limited[j].left < limited[j - 1].left; --j) std::swap(limited[j], limited[j - 1]);
+  }
+  for (int y = 0; y < b.bmHeight; ++y) {
+    uint8_t* row = RowOf(b, y);
+    int x = 0;  // columns before x are kept or cleared already
+    for (int i = 0; i < n && count >= 0; ++i) {
+      if (y < limited[i].top || y >= limited[i].bottom) continue;
+      if (limited[i].left > x) ZeroPixels(row, x, limited[i].left);
+      x = std::max(x, static_cast<int>(limited[i].right));
+    }
+    if (x < b.bmWidth) ZeroPixels(row, x, b.bmWidth);
+  }
   canvas->FreeAlphaPlane();
 }
 

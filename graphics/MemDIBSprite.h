@@ -65,6 +65,11 @@ class CMemDIBSprite : public CSprite {
 
   // ---- Filling and blits ----
   static void ClearCanvas(CMemDIBSprite* canvas, DWORD colour);
+  // Every pixel outside the kept rectangles (limited to the canvas) to transparent black, for a
+  // caller about to write every pixel of them; at most kMaxKeptRects rectangles (more: all
+  // pixels are cleared).
+  static constexpr int kMaxKeptRects = 4;
+  static void ClearCanvasOutside(CMemDIBSprite* canvas, const RECT* kept, int count);
   // ClearCanvas, then source laid over the whole canvas 1:1 (alpha over), a row at a time so that
   // each row is cleared and covered while it is in the cache. A source of another size is laid
   // over as AlphaBlendStretch lays it. A twin, when given, gets the same pixels (CopyCanvas):

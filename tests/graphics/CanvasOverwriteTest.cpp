@@ -2,6 +2,7 @@
 // a row at a time: both give exactly the pixels of a zeroed canvas cleared and then covered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -115,6 +116,45 @@ TEST(CanvasOverwrite, AZeroedCanvasMadeAfterOverwrittenOnesIsZero) {
     Scribble(&zeroed, random);
   }
   PixelBlockPool::Instance().FreeKept();
+}
+
+TEST(CanvasOverwrite, ClearOutsideKeepsExactlyThePixelsOfTheKeptRectangles) {
+  std::mt19937 random(515);
+  const int w = 23;
+  const int h = 9;
+  auto inside = [](const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+  for (int round = 0; round < 200; ++round) {
+    // Rectangles anywhere near the canvas: at and across its edges, empty, inverted, overlapping.
+    const int count = round < 20 ? static_cast<int>(random() % 7) - 1 : static_cast<int>(random() % 5);
+    RECT rects[6];
+    for (int i = 0; i < 6; ++i) {
+      const int a = static_cast<int>(random() % (w + 6)) - 3;
+      const int b = static_cast<int>(random() % (w + 6)) - 3;
+      const int c = static_cast<int>(random() % (h + 6)) - 3;
+      const int d = static_cast<int>(random() % (h + 6)) - 3;
+      rects[i] = round % 3 == 0 ? RECT{a, c, b, d} : RECT{std::min(a, b), std::min(c, d), std::max(a, b), std::max(c, d)};
+    }
+    SCOPED_TRACE(::testing::Message() << "round " << round << ", " << count << " rectangles");
+    CMemDIBSprite canvas;
+    ASSERT_TRUE(canvas.CreateCanvas(w, h));
+    Scribble(&canvas, random);
+    CMemDIBSprite before;
+    CMemDIBSprite::CopyCanvas(&canvas, &before);
+    CMemDIBSprite::ClearCanvasOutside(&canvas, rects, count);
+    const bool keepsAny = count >= 0 && count <= CMemDIBSprite::kMaxKeptRects;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        bool kept = false;
+        for (int i = 0; keepsAny && i < count; ++i) kept = kept || inside(rects[i], x, y);
+        unsigned char got[4];
+        unsigned char was[4];
+        CMemDIBSprite::GetPixel(&canvas, x, y, got);
+        CMemDIBSprite::GetPixel(&before, x, y, was);
+        const unsigned char zero[4] = {0, 0, 0, 0};
+        ASSERT_EQ(std::memcmp(got, kept ? was : zero, 4), 0) << x << ", " << y;
+      }
+    }
+  }
 }
 
 }  // namespace
