@@ -195,8 +195,8 @@ std::unique_ptr<CMemDIBSprite> BuildSkinPreview(CMemDIBSprite* status, SIZE stat
         RECT{m.left, m.top, statusSize.cx - m.right, statusSize.cy - m.bottom});
   }
   if (copyComposed) {
-    CMemDIBSprite::AlphaBlendStretch(preview.get(), composed, kAlphaBlendCopy, composedRect,
-                                     RECT{n.left, n.top, static_cast<int>(cw) - n.right, static_cast<int>(ch) - n.bottom});
+    const RECT trimmed{n.left, n.top, static_cast<int>(cw) - n.right, static_cast<int>(ch) - n.bottom};
+    CMemDIBSprite::AlphaBlendStretch(preview.get(), composed, kAlphaBlendCopy, composedRect, trimmed);
   }
   CMemDIBSprite::AlphaBlendWithColor(preview.get(), BackgroundToPixelOrder(background));
   return preview;

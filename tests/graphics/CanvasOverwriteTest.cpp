@@ -132,7 +132,8 @@ TEST(CanvasOverwrite, ClearOutsideKeepsExactlyThePixelsOfTheKeptRectangles) {
       const int b = static_cast<int>(random() % (w + 6)) - 3;
       const int c = static_cast<int>(random() % (h + 6)) - 3;
       const int d = static_cast<int>(random() % (h + 6)) - 3;
-      rects[i] = round % 3 == 0 ? RECT{a, c, b, d} : RECT{std::min(a, b), std::min(c, d), std::max(a, b), std::max(c, d)};
+      const RECT ordered{std::min(a, b), std::min(c, d), std::max(a, b), std::max(c, d)};
+      rects[i] = round % 3 == 0 ? RECT{a, c, b, d} : ordered;
     }
     SCOPED_TRACE(::testing::Message() << "round " << round << ", " << count << " rectangles");
     CMemDIBSprite canvas;
