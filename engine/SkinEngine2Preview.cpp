@@ -124,6 +124,18 @@ CMemDIBSprite* CSkinEngine2::ComposeCompCandCanvas() {
   return composedCanvas_.get();
 }
 
+void CSkinEngine2::KeepStatusOverStyleChange() {
+  if (!global_ || !dataCache_ || GetStatusCanvas() == nullptr) return;
+  const bool onlyStyleChanged = global_->GetSkinGeneration() == lastSkinGeneration_ &&
+                                global_->GetStyleGeneration() != lastStyleGeneration_;
+  const bool statusCurrent = !statusChanged_ && !statusForce_ && dataCache_->statusVersion == lastStatusVersion_ &&
+                             dataCache_->statusPlacementVersion == lastStatusPlacementVersion_;
+  if (!onlyStyleChanged || !statusCurrent) return;
+  UpdateSkin();  // the windows' fonts and colours; the composition and candidate side marked changed
+  statusChanged_ = 0;
+  lastStatusVersion_ = dataCache_->statusVersion;
+}
+
 BOOL CSkinEngine2::GetStatusBarPreview(CMemDIBSprite** preview, int* skinOk, BOOL forceRedraw, BOOL useSample,
                                        DWORD background) {
   if (preview) *preview = nullptr;
@@ -131,6 +143,7 @@ BOOL CSkinEngine2::GetStatusBarPreview(CMemDIBSprite** preview, int* skinOk, BOO
   ScopedLock lock(GetLock());
   statusForce_ = forceRedraw;
   if (useSample) SetSampleStatusButtons();
+  KeepStatusOverStyleChange();
   UpdateStatus();
   BOOL made = 0;
   if (preview) {
@@ -182,6 +195,7 @@ BOOL CSkinEngine2::GetSkinPreview(CMemDIBSprite** preview, int* skinOk, DWORD ba
   ScopedLock lock(GetLock());
   if (withStatusBar) {
     SetSampleStatusButtons();
+    KeepStatusOverStyleChange();
     UpdateStatus();
   }
   SetSampleCompCand(candidateCount);

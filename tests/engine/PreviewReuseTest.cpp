@@ -227,6 +227,7 @@ TEST_F(PreviewRedrawTest, StylesDrawTheSamePicturesWhateverStyleCameBefore) {
       Pictures redraw;
     };
     Seen first[2][2];
+    std::unique_ptr<CMemDIBSprite> firstStatus;  // the status bar shows nothing of the style
     for (int pass = 0; pass < 2; ++pass) {
       // The second pass after another skin: nothing of the first pass is kept.
       const WCHAR* other = path ? nullptr : example.c_str();
@@ -236,12 +237,25 @@ TEST_F(PreviewRedrawTest, StylesDrawTheSamePicturesWhateverStyleCameBefore) {
       ASSERT_EQ(OndrixSknEng_LoadSkinFile(path, path ? 2 : 0, 0, 1), 1);
       for (const Style style : order) {
         SCOPED_TRACE(testing::Message() << "pass " << pass << ", style " << style.style << "/" << style.sub);
+        // The status bar drawn before the style change is the one shown after it.
+        CMemDIBSprite* statusBefore = engine->GetStatusCanvas();
         OndrixSknEng_SetDisplayStyle(style.style, style.sub);
         CMemDIBSprite* picture = nullptr;
         int skinOk = 0;
         ASSERT_EQ(OndrixSknEng_GetSkinPreview(&picture, &skinOk, 0xFF204060u, 9, 1), 1);
+        if (statusBefore) {
+          EXPECT_EQ(engine->GetStatusCanvas(), statusBefore);
+        }
         std::unique_ptr<CMemDIBSprite> whole(picture);
         Pictures redraw = ForcedRedraw(0xFFFFFFFFu);
+        CMemDIBSprite* status = nullptr;
+        ASSERT_EQ(OndrixSknEng_GetStatusBarPreview(&status, &skinOk, 0, 1, 0xFF204060u), 1);
+        std::unique_ptr<CMemDIBSprite> statusPicture(status);
+        if (!firstStatus) {
+          firstStatus = std::move(statusPicture);
+        } else {
+          EXPECT_TRUE(SamePixels(statusPicture.get(), firstStatus.get()));
+        }
         Seen& seen = first[style.style][style.sub];
         if (!seen.whole) {
           seen.whole = std::move(whole);
