@@ -1,6 +1,5 @@
 // Text, lines and rectangles on a canvas, with the alpha repair after the graphics layer drew.
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -8,6 +7,7 @@
 #include "graphics/CanvasPixels.h"
 #include "graphics/Fonts.h"
 #include "graphics/MemDIBSprite.h"
+#include "platform/TextRepair.h"
 #include "platform/WinString.h"
 
 namespace {
@@ -39,22 +39,6 @@ RECT InkWithin(const RECT& area, const RECT& ink) {
 bool ClearTypeInUse() {
   UINT type = 0;
   return SystemParametersInfoW(SPI_GETFONTSMOOTHINGTYPE, 0, &type, 0) && type == FE_FONTSMOOTHINGCLEARTYPE;
-}
-
-// The lift of an anti-aliased colour channel: 0 becomes 39, 255 becomes 253.
-constexpr uint8_t Lift(uint32_t c) { return static_cast<uint8_t>(((c * c * 216) >> 16) + 39); }
-
-// The lift of every channel value, looked up instead of computed per channel.
-constexpr std::array<uint8_t, 256> kLifted = [] {
-  std::array<uint8_t, 256> table{};
-  for (uint32_t c = 0; c < 256; ++c) table[c] = Lift(c);
-  return table;
-}();
-
-inline void LiftColour(uint8_t* p) {
-  p[0] = kLifted[p[0]];
-  p[1] = kLifted[p[1]];
-  p[2] = kLifted[p[2]];
 }
 
 int Measure(HDC dc, SIZE* size, const WCHAR* text, HFONT font) {
@@ -111,13 +95,17 @@ int CMemDIBSprite::DrawTextW(CMemDIBSprite* canvas, int x, int y, const WCHAR* t
   const int height = canvas->GetHeight();
   RECT box{std::max(x, 0), std::max(y, 0), ClampToInt(std::min<int64_t>(static_cast<int64_t>(x) + extent.cx, width)),
            ClampToInt(std::min<int64_t>(static_cast<int64_t>(y) + extent.cy, height))};
-  // Only the pixels the text writes can need repair: the rest of the area keeps its pixels and
-  // its alpha. The repair is limited to those.
-  const RECT area = InkWithin(RepairArea(box, width, height), GdiTextInkRect(dc, text, length, box, kTextFormat));
-  int count = 0;
-  const unsigned char* copy = IsEmptyRect(area) ? nullptr : canvas->SaveRegionToScratch(area, &count);
-  GdiDrawText(dc, text, length, &box, kTextFormat);
-  if (copy != nullptr && count > 0) SetTextBkCanvasAlpha(copy, canvas, count, colour, ClearTypeInUse(), area);
+  const RECT repairArea = RepairArea(box, width, height);
+  const BOOL clearType = ClearTypeInUse();
+  if (!GdiDrawTextRepaired(dc, text, length, box, kTextFormat, repairArea, !clearType)) {
+    // Only the pixels the text writes can need repair: the rest of the area keeps its pixels and
+    // its alpha. The repair is limited to those.
+    const RECT area = InkWithin(repairArea, GdiTextInkRect(dc, text, length, box, kTextFormat));
+    int count = 0;
+    const unsigned char* copy = IsEmptyRect(area) ? nullptr : canvas->SaveRegionToScratch(area, &count);
+    GdiDrawText(dc, text, length, &box, kTextFormat);
+    if (copy != nullptr && count > 0) SetTextBkCanvasAlpha(copy, canvas, count, colour, clearType, area);
+  }
   canvas->RestoreSelected(OBJ_FONT);
   return 0;
 }
@@ -146,7 +134,7 @@ void CMemDIBSprite::SetTextBkCanvasAlpha(const unsigned char* saved, CMemDIBSpri
   const RECT a = LimitToCanvas(area, b.bmWidth, b.bmHeight);
   if (IsEmptyRect(a)) return;
   if (static_cast<int64_t>(a.right - a.left) * (a.bottom - a.top) != count) return;
-  const uint8_t tb = GetBValue(colour), tg = GetGValue(colour), tr = GetRValue(colour);
+  const uint8_t text[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
   const unsigned char* s = saved;
   const int width = a.right - a.left;
   // The copy holds the area's rows in storage order: the bottom row first.
@@ -158,15 +146,7 @@ void CMemDIBSprite::SetTextBkCanvasAlpha(const unsigned char* saved, CMemDIBSpri
       uint32_t before = 0;
       std::memcpy(&now, p, 4);
       std::memcpy(&before, s, 4);
-      if (now == before) continue;
-      if (p[0] == s[0] && p[1] == s[1] && p[2] == s[2]) {
-        p[3] = s[3];
-      } else if (p[0] == tb && p[1] == tg && p[2] == tr) {
-        p[3] = 255;
-      } else {
-        if (!clearType) LiftColour(p);
-        p[3] = s[3];
-      }
+      if (now != before) RepairTextPixel(p, s, text, !clearType);
     }
   }
 }
@@ -185,7 +165,7 @@ void CMemDIBSprite::SetTextBkCanvasAlpha(CMemDIBSprite* canvas, COLORREF colour,
       const bool isBackground = p[0] == bb && p[1] == bg && p[2] == br;
       const bool isText = p[0] == tb && p[1] == tg && p[2] == tr;
       if (isBackground || isText) continue;
-      LiftColour(p);
+      LiftTextColour(p);
     }
   }
 }

@@ -92,9 +92,16 @@ inline uint8_t Combine(const KernelTaps& row, const int32_t* const* filtered, si
   return static_cast<uint8_t>(std::clamp(sum >> kCombineShift, 0, 255));
 }
 
+bool HasAvx2() {
 #ifdef SKNENG_PIXEL_ROWS_AVX2
-bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
 #endif
+}
+
+// Whether a row function asked for the form runs the AVX2 form.
+bool UsesAvx2(RowForm form) { return form == RowForm::kAvx2 && HasAvx2(); }
 
 // ---- Filtered rows kept as 16-bit pairs: f = 4 x high + low, low in 0 .. 3 ----
 // Each column's pair (high, low) fills one 32-bit lane, and a row's weight w is taken as the pair
@@ -296,10 +303,10 @@ __attribute__((target("avx2"))) void FilterRowAvx2(const uint8_t* row, size_t ro
 }
 #endif
 
-void CombinePixels(const KernelTaps& row, const int16_t* const* filtered, size_t padded, size_t count,
-                   const uint8_t* alphas, uint32_t* out) {
+void CombinePixels([[maybe_unused]] bool avx2, const KernelTaps& row, const int16_t* const* filtered, size_t padded,
+                   size_t count, const uint8_t* alphas, uint32_t* out) {
 #ifdef SKNENG_PIXEL_ROWS_AVX2
-  if (HasAvx2()) {
+  if (avx2) {
     CombinePixelsAvx2(row, filtered, padded, count, alphas, out);
     return;
   }
@@ -320,6 +327,8 @@ void LeaveOutEmptyTaps(KernelTaps* kernel) {
 }
 
 }  // namespace
+
+bool ProcessorHas(RowForm form) { return form == RowForm::kPlain || HasAvx2(); }
 
 KernelTaps KernelAt(float position, int extent, int taps) {
   KernelTaps kernel;
@@ -453,12 +462,13 @@ __attribute__((target("avx2"))) void KernelsAtAvx2(const float* positions, size_
 
 }  // namespace
 
-std::vector<KernelTaps> KernelsAt(const float* positions, size_t count, int extent, int taps) {
+std::vector<KernelTaps> KernelsAt([[maybe_unused]] RowForm form, const float* positions, size_t count, int extent,
+                                  int taps) {
   std::vector<KernelTaps> kernels;
   kernels.reserve(count);
 #ifdef SKNENG_PIXEL_ROWS_AVX2
   // Within the lanes' integer range (pictures are far smaller).
-  if (extent > 0 && extent < (1 << 24) && HasAvx2()) {
+  if (extent > 0 && extent < (1 << 24) && UsesAvx2(form)) {
     KernelsAtAvx2(positions, count, extent, taps, &kernels);
     return kernels;
   }
@@ -491,8 +501,8 @@ bool InOrderWithin(const int* a, int na, const int* b, int nb, int slot[4]) {
 
 }  // namespace
 
-SeparableSampler::SeparableSampler(const PictureView& picture, std::vector<KernelTaps> columns)
-    : picture_(picture), columns_(std::move(columns)) {
+SeparableSampler::SeparableSampler(const PictureView& picture, std::vector<KernelTaps> columns, RowForm form)
+    : picture_(picture), columns_(std::move(columns)), avx2_(UsesAvx2(form)) {
   const size_t n = columns_.size();
   padded_ = (n + 8 + 15) / 16 * 16;
   pairs_.assign(2 * padded_, 0);
@@ -560,7 +570,7 @@ const int16_t* SeparableSampler::Filtered(int storedRow) {
   const uint8_t* row = picture_.bits + picture_.rowBytes * static_cast<size_t>(storedRow);
   int16_t* out = slot.values.get();
 #ifdef SKNENG_PIXEL_ROWS_AVX2
-  if (HasAvx2()) {
+  if (avx2_) {
     FilterRowAvx2(row, picture_.rowBytes, runs_.data(), runs_.size(), pairs_.data(), padded_, out);
     return out;
   }
@@ -602,7 +612,7 @@ void SeparableSampler::SampleRowPixels(const KernelTaps& row, uint32_t* pixels, 
     for (size_t at = 0; at < columns_.size(); ++at) pixels[at] = alphas != nullptr ? uint32_t{alphas[at]} << 24 : 0u;
     return;
   }
-  CombinePixels(row, FilteredRows(row).data(), padded_, columns_.size(), alphas, pixels);
+  CombinePixels(avx2_, row, FilteredRows(row).data(), padded_, columns_.size(), alphas, pixels);
 }
 
 namespace {
@@ -794,15 +804,11 @@ __attribute__((target("avx2"))) void FlattenRowAvx2(uint8_t* pixels, int count, 
 
 }  // namespace
 
-void AlphaOverRow(uint8_t* destination, const uint8_t* source, int count) {
-  AlphaOverRows(destination, 0, source, 0, count, 1);
-}
-
-void AlphaOverRows(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source, ptrdiff_t sourceStep,
-                   int count, int rows) {
+void AlphaOverRows([[maybe_unused]] RowForm form, uint8_t* destination, ptrdiff_t destinationStep,
+                   const uint8_t* source, ptrdiff_t sourceStep, int count, int rows) {
   if (count <= 0) return;
 #ifdef SKNENG_PIXEL_ROWS_AVX2
-  if (HasAvx2()) {
+  if (UsesAvx2(form)) {
     AlphaOverRowsAvx2(destination, destinationStep, source, sourceStep, count, rows);
     return;
   }
@@ -812,9 +818,9 @@ void AlphaOverRows(uint8_t* destination, ptrdiff_t destinationStep, const uint8_
   }
 }
 
-void FlattenRow(uint8_t* pixels, int count, uint32_t colourArgb) {
+void FlattenRow([[maybe_unused]] RowForm form, uint8_t* pixels, int count, uint32_t colourArgb) {
 #ifdef SKNENG_PIXEL_ROWS_AVX2
-  if (count >= 8 && HasAvx2()) {
+  if (count >= 8 && UsesAvx2(form)) {
     FlattenRowAvx2(pixels, count, colourArgb);
     return;
   }

@@ -1,9 +1,9 @@
 // The pixel loops of the drawing code in one place: the rules of the canvas blits, of the
 // flatten and of image sampling (nearest and interpolated), each as a plain per-pixel form and
-// as a row form that does the same over whole rows. The row forms pick a vectorised form at run
-// time where the processor has one (AVX2), skip runs of fully transparent or fully opaque
-// pixels and take what neighbouring pixels share once; whatever form runs, every pixel comes
-// out exactly as the plain form gives it.
+// as a row form that does the same over whole rows. The row forms come plain and vectorised
+// (AVX2), the fastest the processor has picked at run time unless a form is asked for; they
+// skip runs of fully transparent or fully opaque pixels and take what neighbouring pixels share
+// once. Whatever form runs, every pixel comes out exactly as the plain per-pixel form gives it.
 //
 // Canvas pixels are 4 bytes B, G, R, A with straight alpha.
 #pragma once
@@ -16,6 +16,15 @@
 #include <vector>
 
 namespace pixel_rows {
+
+// The forms the row loops come in, all giving the same pixels: the plain form works one value at
+// a time and runs on every processor; the AVX2 form works on eight pixels per register. The row
+// functions that take a form run that form, or the plain form where this processor lacks it;
+// those that take none run the fastest form.
+enum class RowForm { kPlain, kAvx2 };
+constexpr RowForm kFastestForm = RowForm::kAvx2;
+// Whether this processor runs the form (the plain form everywhere).
+bool ProcessorHas(RowForm form);
 
 // floor(m / d) for m < 2^24 and d in 1 .. 255, by a multiplication with ceil(2^32 / d).
 inline uint32_t DivideByAlpha(uint32_t m, uint32_t d) {
@@ -137,8 +146,11 @@ struct KernelTaps {
   int count = 0;
 };
 KernelTaps KernelAt(float position, int extent, int taps);
-// KernelAt at count positions, eight at a time where the processor allows.
-std::vector<KernelTaps> KernelsAt(const float* positions, size_t count, int extent, int taps);
+// KernelAt at count positions, eight at a time in the AVX2 form.
+std::vector<KernelTaps> KernelsAt(RowForm form, const float* positions, size_t count, int extent, int taps);
+inline std::vector<KernelTaps> KernelsAt(const float* positions, size_t count, int extent, int taps) {
+  return KernelsAt(kFastestForm, positions, count, extent, taps);
+}
 
 // The colour at the column and row kernels: each kernel row filtered horizontally first (kept in
 // 1/256, rounded down), then those combined vertically and rounded to the nearest byte, halves
@@ -158,13 +170,14 @@ struct PixelRun {
 // columns reading the same pixels (enlargements) are filtered eight at a time.
 class SeparableSampler {
  public:
-  SeparableSampler(const PictureView& picture, std::vector<KernelTaps> columns);
+  // Filters and combines rows in the form given.
+  SeparableSampler(const PictureView& picture, std::vector<KernelTaps> columns, RowForm form = kFastestForm);
   // One byte per column kernel and channel: all blues, then all greens, then all reds. The plain
   // form: the rows filtered and combined one value at a time.
   void SampleRow(const KernelTaps& row, uint8_t* planes) const;
   // The same colours as one value per column kernel: blue | green << 8 | red << 16 | alpha << 24
   // (bytes B, G, R, A in memory on little-endian processors), alpha taken from alphas, one per
-  // column (null: 0). As fast as the processor allows.
+  // column (null: 0). In the sampler's form.
   void SampleRowPixels(const KernelTaps& row, uint32_t* pixels, const uint8_t* alphas = nullptr);
 
  private:
@@ -174,6 +187,8 @@ class SeparableSampler {
 
   PictureView picture_;
   std::vector<KernelTaps> columns_;
+  // Whether rows are filtered and combined in the AVX2 form (asked for, and the processor has it).
+  bool avx2_ = false;
   // Columns rounded up so that whole vectors read and write within the rows (at least eight
   // beyond the last column).
   size_t padded_ = 0;
@@ -199,13 +214,25 @@ class SeparableSampler {
 void AlphaOverRowPlain(uint8_t* destination, const uint8_t* source, int count);
 void FlattenRowPlain(uint8_t* pixels, int count, uint32_t colourArgb);
 
-// The same results, as fast as the processor allows.
-void AlphaOverRow(uint8_t* destination, const uint8_t* source, int count);
-// AlphaOverRow over rows rows, one after the other: row r of the destination starts
-// destinationStep x r bytes after destination, of the source sourceStep x r bytes after source
-// (a step may be negative). A row sharing memory with its source row is laid over pixel by pixel.
-void AlphaOverRows(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source, ptrdiff_t sourceStep,
-                   int count, int rows);
-void FlattenRow(uint8_t* pixels, int count, uint32_t colourArgb);
+// The same results, in the form given or, without one, in the fastest form. AlphaOverRows lays
+// rows rows over, one after the other: row r of the destination starts destinationStep x r bytes
+// after destination, of the source sourceStep x r bytes after source (a step may be negative). A
+// row sharing memory with its source row is laid over pixel by pixel.
+void AlphaOverRows(RowForm form, uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source,
+                   ptrdiff_t sourceStep, int count, int rows);
+inline void AlphaOverRows(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source,
+                          ptrdiff_t sourceStep, int count, int rows) {
+  AlphaOverRows(kFastestForm, destination, destinationStep, source, sourceStep, count, rows);
+}
+inline void AlphaOverRow(RowForm form, uint8_t* destination, const uint8_t* source, int count) {
+  AlphaOverRows(form, destination, 0, source, 0, count, 1);
+}
+inline void AlphaOverRow(uint8_t* destination, const uint8_t* source, int count) {
+  AlphaOverRows(kFastestForm, destination, 0, source, 0, count, 1);
+}
+void FlattenRow(RowForm form, uint8_t* pixels, int count, uint32_t colourArgb);
+inline void FlattenRow(uint8_t* pixels, int count, uint32_t colourArgb) {
+  FlattenRow(kFastestForm, pixels, count, colourArgb);
+}
 
 }  // namespace pixel_rows

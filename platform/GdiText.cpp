@@ -1,8 +1,13 @@
 // Text on device contexts: colour and mode, measuring and drawing with the selected font.
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <string_view>
 
 #include "platform/Gdi.h"
 #include "platform/GdiInternal.h"
+#include "platform/TextRepair.h"
 #include "platform/WinString.h"
 
 namespace {
@@ -66,11 +71,6 @@ class LineWalk {
 };
 
 // The number of lines and, when face is given, the widest line's width.
-struct TextExtent {
-  int64_t lines = 0;
-  int32_t width = 0;
-};
-
 TextExtent MeasureLines(LineWalk walk, TextFace* face) {
   TextExtent extent;
   while (walk.NextLine()) {
@@ -82,6 +82,53 @@ TextExtent MeasureLines(LineWalk walk, TextFace* face) {
     }
     extent.width = std::max(extent.width, static_cast<int32_t>(std::clamp<int64_t>(width, 0, INT32_MAX)));
   }
+  return extent;
+}
+
+struct InkBox {
+  int64_t x0, y0, x1, y1;
+  bool Meets(const InkBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+// MeasureLines with the face for a short text, finding too whether its glyphs lie apart: their
+// boxes placed as PlaceLines places them, relative to the first line's top-left corner.
+TextExtent MeasureApart(LineWalk walk, TextFace& face) {
+  std::array<InkBox, TextExtentCache::kMaxUnits> boxes;
+  size_t placed = 0;
+  bool apart = true;
+  TextExtent extent;
+  int64_t lineTop = 0;
+  while (walk.NextLine()) {
+    ++extent.lines;
+    int64_t pen = 0;
+    char32_t code = 0;
+    while (walk.NextCode(&code)) {
+      const TextGlyph& glyph = face.Glyph(code);
+      if (apart && glyph.coverage != nullptr && glyph.width > 0 && glyph.rows > 0) {
+        const int64_t top = lineTop + face.Ascent() - glyph.top;
+        const InkBox box{pen + glyph.left, top, pen + glyph.left + glyph.width, top + glyph.rows};
+        for (size_t i = 0; i < placed && apart; ++i) apart = !boxes[i].Meets(box);
+        if (placed == boxes.size()) apart = false;
+        if (apart) boxes[placed++] = box;
+      }
+      pen += glyph.advance;
+    }
+    extent.width = std::max(extent.width, static_cast<int32_t>(std::clamp<int64_t>(pen, 0, INT32_MAX)));
+    lineTop += face.LineHeight();
+  }
+  extent.apart = apart;
+  return extent;
+}
+
+// The extent of the text with the face, through the face's cache of the texts it measured last.
+TextExtent MeasureText(TextFace& face, const WCHAR* text, int count, bool singleLine) {
+  const LineWalk walk(text, count, singleLine);
+  if (static_cast<size_t>(count) > TextExtentCache::kMaxUnits) return MeasureLines(walk, &face);
+  const std::u16string_view units(text, static_cast<size_t>(count));
+  TextExtent extent;
+  if (face.Extents().Find(units, singleLine, &extent)) return extent;
+  extent = MeasureApart(walk, face);
+  face.Extents().Add(units, singleLine, extent);
   return extent;
 }
 
@@ -117,15 +164,102 @@ bool PlaceGlyph(const TextGlyph& glyph, int32_t penX, int32_t baseline, const Cl
   return box->x0 < box->x1 && box->y0 < box->y1;
 }
 
+const uint8_t* CoverageRow(const TextGlyph& glyph, const GlyphBox& box, int64_t y) {
+  return glyph.coverage + static_cast<size_t>(y - box.gy) * static_cast<size_t>(glyph.pitch) +
+         static_cast<size_t>(box.x0 - box.gx);
+}
+
+uint8_t* PixelAt(const GdiSurface& surface, int64_t x, int64_t y) {
+  return surface.Row(static_cast<int32_t>(y)) + static_cast<size_t>(x) * 4u;
+}
+
+// One row of coverage blended over n pixels.
+inline void BlendRow(uint8_t* p, const uint8_t* cover, int64_t n, uint8_t b, uint8_t g, uint8_t r) {
+  for (int64_t i = 0; i < n; ++i, p += 4) {
+    if (cover[i] != 0) BlendCoverage(p, cover[i], b, g, r);
+  }
+}
+
+// The pixel (B, G, R, A from the lowest byte up) after coverage c (1..254) of the text colour is
+// blended over it as BlendCoverage blends and it is repaired (platform/TextRepair.h), computed
+// without a branch. A colour that comes out unchanged gives the pixel as it was.
+template <bool kLift>
+[[gnu::always_inline]] inline uint32_t BlendRepaired(uint32_t before, uint32_t c, const uint8_t text[3],
+                                                     uint32_t textRgb) {
+  const uint32_t rest = 255 - c;
+  // Blue and red side by side in 16-bit lanes (no lane exceeds 255 x 255 + 127); x / 255 is
+  // (x + (x >> 8) + 1) >> 8 for every such x.
+  const uint32_t br = (before & 0x00FF00FFu) * rest + (text[0] | uint32_t{text[2]} << 16) * c + 0x007F007Fu;
+  const uint32_t g = (before >> 8 & 0xFF) * rest + text[1] * c + 127;
+  const uint32_t blueRed = (br + (br >> 8 & 0x00FF00FFu) + 0x00010001u) >> 8 & 0x00FF00FFu;
+  const uint32_t rgb = blueRed | ((g + (g >> 8) + 1) >> 8) << 8;
+  uint32_t lifted = rgb;
+  if constexpr (kLift) {
+    lifted = kLiftedTextChannel[rgb & 0xFF] | uint32_t{kLiftedTextChannel[rgb >> 8 & 0xFF]} << 8 |
+             uint32_t{kLiftedTextChannel[rgb >> 16]} << 16;
+  }
+  uint32_t after = lifted | (before & 0xFF000000u);
+  after = rgb == textRgb ? textRgb | 0xFF000000u : after;
+  return rgb == (before & 0x00FFFFFFu) ? before : after;
+}
+
+// The pixel after full coverage and its repair: the text colour, opaque, unless it had that
+// colour already.
+inline uint32_t CoverRepaired(uint32_t before, uint32_t textRgb) {
+  return (before & 0x00FFFFFFu) == textRgb ? before : textRgb | 0xFF000000u;
+}
+
+template <bool kLift>
+[[gnu::always_inline]] inline void BlendPixelRepaired(uint8_t* p, uint32_t c, const uint8_t text[3], uint32_t textRgb) {
+  uint32_t pixel = 0;
+  std::memcpy(&pixel, p, 4);
+  pixel = c == 255 ? CoverRepaired(pixel, textRgb) : BlendRepaired<kLift>(pixel, c, text, textRgb);
+  std::memcpy(p, &pixel, 4);
+}
+
+// BlendRow with each pixel it writes repaired at once; runs of eight pixels without coverage
+// are passed over together.
+template <bool kLift>
+void BlendRowRepaired(uint8_t* p, const uint8_t* cover, int64_t n, const uint8_t text[3]) {
+  static_assert(std::endian::native == std::endian::little, "pixels are read as B, G, R, A words");
+  const uint32_t textRgb = text[0] | uint32_t{text[1]} << 8 | uint32_t{text[2]} << 16;
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t run = 0;
+    std::memcpy(&run, cover + i, 8);
+    if (run == 0) continue;
+    for (int64_t k = i; k < i + 8; ++k) {
+      if (cover[k] != 0) BlendPixelRepaired<kLift>(p + k * 4, cover[k], text, textRgb);
+    }
+  }
+  for (; i < n; ++i) {
+    if (cover[i] != 0) BlendPixelRepaired<kLift>(p + i * 4, cover[i], text, textRgb);
+  }
+}
+
+// DrawGlyph with the pixels inside repair (x1 and y1 exclusive) repaired as they are written.
+void DrawGlyphRepaired(const GdiSurface& surface, const TextGlyph& glyph, const GlyphBox& box, const uint8_t text[3],
+                       const Clip& repair, bool lift) {
+  const int64_t r0 = std::clamp<int64_t>(repair.left, box.x0, box.x1);
+  const int64_t r1 = std::clamp<int64_t>(repair.right, r0, box.x1);
+  for (int64_t y = box.y0; y < box.y1; ++y) {
+    const uint8_t* cover = CoverageRow(glyph, box, y);
+    uint8_t* p = PixelAt(surface, box.x0, y);
+    if (y < repair.top || y >= repair.bottom) {
+      BlendRow(p, cover, box.x1 - box.x0, text[0], text[1], text[2]);
+      continue;
+    }
+    BlendRow(p, cover, r0 - box.x0, text[0], text[1], text[2]);
+    (lift ? BlendRowRepaired<true> : BlendRowRepaired<false>)(p + (r0 - box.x0) * 4, cover + (r0 - box.x0), r1 - r0,
+                                                              text);
+    BlendRow(p + (r1 - box.x0) * 4, cover + (r1 - box.x0), box.x1 - r1, text[0], text[1], text[2]);
+  }
+}
+
 void DrawGlyph(const GdiSurface& surface, const TextGlyph& glyph, const GlyphBox& box, COLORREF colour) {
   const uint8_t b = GetBValue(colour), g = GetGValue(colour), r = GetRValue(colour);
   for (int64_t y = box.y0; y < box.y1; ++y) {
-    const uint8_t* cover = glyph.coverage + static_cast<size_t>(y - box.gy) * static_cast<size_t>(glyph.pitch) +
-                           static_cast<size_t>(box.x0 - box.gx);
-    uint8_t* p = surface.Row(static_cast<int32_t>(y)) + static_cast<size_t>(box.x0) * 4u;
-    for (int64_t x = box.x0; x < box.x1; ++x, ++cover, p += 4) {
-      if (*cover != 0) BlendCoverage(p, *cover, b, g, r);
-    }
+    BlendRow(PixelAt(surface, box.x0, y), CoverageRow(glyph, box, y), box.x1 - box.x0, b, g, r);
   }
 }
 
@@ -208,10 +342,11 @@ int GetBkMode(HDC dc) { return dc ? dc->state.bkMode : 0; }
 int GdiDrawText(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format) {
   if (dc == nullptr || text == nullptr || rect == nullptr) return 0;
   if (count < 0) count = static_cast<int>(std::min<size_t>(WcsLen(text), INT32_MAX));
-  const LineWalk lines(text, count, (format & DT_SINGLELINE) != 0);
+  const bool singleLine = (format & DT_SINGLELINE) != 0;
+  const LineWalk lines(text, count, singleLine);
   TextFace& face = GdiFaceOf(dc);
   const bool measure = (format & DT_CALCRECT) != 0;
-  const TextExtent extent = MeasureLines(lines, measure ? &face : nullptr);
+  const TextExtent extent = measure ? MeasureText(face, text, count, singleLine) : MeasureLines(lines, nullptr);
   const int64_t height = extent.lines * face.LineHeight();
   const int32_t result = static_cast<int32_t>(std::min<int64_t>(height, INT32_MAX));
   if (measure) {
@@ -244,4 +379,24 @@ RECT GdiTextInkRect(HDC dc, const WCHAR* text, int count, const RECT& rect, UINT
   if (x0 >= x1 || y0 >= y1) return ink;
   // Inside the clip, so inside the bitmap's 32-bit extent.
   return RECT{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1), static_cast<int32_t>(y1)};
+}
+
+bool GdiDrawTextRepaired(HDC dc, const WCHAR* text, int count, const RECT& rect, UINT format, const RECT& area,
+                         bool lift) {
+  if (dc == nullptr || text == nullptr || (format & DT_CALCRECT) != 0) return false;
+  if (dc->state.font->logFont.lfUnderline != 0) return false;
+  const GdiSurface surface = GdiSurfaceOf(dc);
+  if (!surface.Valid()) return false;
+  if (count < 0) count = static_cast<int>(std::min<size_t>(WcsLen(text), INT32_MAX));
+  const bool singleLine = (format & DT_SINGLELINE) != 0;
+  TextFace& face = GdiFaceOf(dc);
+  if (!MeasureText(face, text, count, singleLine).apart) return false;
+  const COLORREF colour = dc->state.textColour;
+  const uint8_t rgb[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+  const Clip repair{area.left, area.top, area.right, area.bottom};
+  PlaceLines(
+      face, LineWalk(text, count, singleLine), rect, ClipFor(surface, rect, (format & DT_NOCLIP) != 0), false,
+      [&](const TextGlyph& glyph, const GlyphBox& box) { DrawGlyphRepaired(surface, glyph, box, rgb, repair, lift); },
+      [](int64_t, int64_t, int64_t, int64_t) {});
+  return true;
 }

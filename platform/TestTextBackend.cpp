@@ -8,6 +8,8 @@ namespace {
 
 constexpr int32_t kMaxPpem = 1000;
 
+// Every glyph of a face is one of four: narrow or wide, a box or a space. They are made once, so
+// that a glyph stays valid for the face's life and threads may share the face.
 class TestTextFace : public TextFace {
  public:
   TestTextFace(int32_t ppem, bool bold) : ppem_(ppem), bold_(bold), row_(static_cast<size_t>(ppem) + 2, 255) {
@@ -15,28 +17,38 @@ class TestTextFace : public TextFace {
     ascent_ = ppem - descent_;
     underlineOffset_ = 0;
     underlineThickness_ = 1;
+    narrow_ = Make(U'a', false);
+    wide_ = Make(U'\u4E00', false);
+    narrowSpace_ = Make(U' ', true);
+    wideSpace_ = Make(U'\u3000', true);
   }
 
   const TextGlyph& Glyph(char32_t code) override {
-    glyph_ = TextGlyph{};
-    glyph_.advance = TestTextAdvance(code, ppem_, bold_);
-    if (code == U' ' || code == U'\u3000') return glyph_;
-    glyph_.width = glyph_.advance - 1;
-    glyph_.rows = ascent_;
-    glyph_.top = ascent_;
-    glyph_.pitch = 0;  // every row is the same full row
-    glyph_.coverage = glyph_.width > 0 && glyph_.rows > 0 ? row_.data() : nullptr;
-    return glyph_;
+    const bool wide = code >= 0x2E80;
+    if (code == U' ' || code == U'\u3000') return wide ? wideSpace_ : narrowSpace_;
+    return wide ? wide_ : narrow_;
   }
 
   int32_t Advance(char32_t code) override { return TestTextAdvance(code, ppem_, bold_); }
   std::string FamilyName() const override { return "Test Cells"; }
 
  private:
+  TextGlyph Make(char32_t code, bool space) const {
+    TextGlyph glyph;
+    glyph.advance = TestTextAdvance(code, ppem_, bold_);
+    if (space) return glyph;
+    glyph.width = glyph.advance - 1;
+    glyph.rows = ascent_;
+    glyph.top = ascent_;
+    glyph.pitch = 0;  // every row is the same full row
+    glyph.coverage = glyph.width > 0 && glyph.rows > 0 ? row_.data() : nullptr;
+    return glyph;
+  }
+
   int32_t ppem_;
   bool bold_;
   std::vector<uint8_t> row_;
-  TextGlyph glyph_;
+  TextGlyph narrow_, wide_, narrowSpace_, wideSpace_;
 };
 
 class TestTextBackend : public TextBackend {

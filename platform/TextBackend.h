@@ -16,9 +16,12 @@
 //     across the whole advance.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/Gdi.h"
 
@@ -31,6 +34,47 @@ struct TextGlyph {
   int32_t rows = 0;
   int32_t pitch = 0;  // bytes from one coverage row to the next
   const uint8_t* coverage = nullptr;  // 0..255 per pixel; null when nothing is drawn
+};
+
+// What measuring a text gives: its number of lines and its widest line's width in pixels; and
+// whether its glyphs lie apart, no two glyph boxes meeting where drawing places them (so that
+// drawing writes no pixel twice). Apart is found only for texts of at most
+// TextExtentCache::kMaxUnits units; false when not known.
+struct TextExtent {
+  int64_t lines = 0;
+  int32_t width = 0;
+  bool apart = false;
+};
+
+// The extents of the texts a face measured last, so that a text measured again (laid out, then
+// drawn, and the same candidates on every redraw) is not walked glyph by glyph again. Bounded:
+// kEntries texts of at most kMaxUnits code units each, stored in place (adding never allocates);
+// the least recently used one makes room. Safe to use from several threads.
+class TextExtentCache {
+ public:
+  static constexpr size_t kEntries = 32;
+  static constexpr size_t kMaxUnits = 64;
+
+  // The extent kept for the text measured as one line or as lines; false when none is kept.
+  bool Find(std::u16string_view text, bool singleLine, TextExtent* extent);
+  // Keeps the extent (a text longer than kMaxUnits is not kept).
+  void Add(std::u16string_view text, bool singleLine, const TextExtent& extent);
+
+ private:
+  struct Entry {
+    size_t hash = 0;
+    uint64_t used = 0;  // 0: empty
+    bool singleLine = false;
+    uint8_t length = 0;
+    std::array<char16_t, kMaxUnits> units{};
+    TextExtent extent;
+  };
+  static size_t HashOf(std::u16string_view text, bool singleLine);
+  Entry* Lookup(std::u16string_view text, bool singleLine, size_t hash);
+
+  std::mutex mutex_;
+  uint64_t clock_ = 0;
+  std::array<Entry, kEntries> entries_{};
 };
 
 // A font realised at one size: its line metrics and glyphs.
@@ -50,12 +94,17 @@ class TextFace {
   virtual int32_t Advance(char32_t code) { return Glyph(code).advance; }
   // The family name of the primary face (for diagnostics and tests).
   virtual std::string FamilyName() const = 0;
+  // The extents of texts this face measured last.
+  TextExtentCache& Extents() { return extents_; }
 
  protected:
   int32_t ascent_ = 0;
   int32_t descent_ = 0;
   int32_t underlineOffset_ = 0;
   int32_t underlineThickness_ = 1;
+
+ private:
+  TextExtentCache extents_;
 };
 
 class TextBackend {

@@ -1,7 +1,7 @@
-// The row loops of the blits and the flatten give exactly the pixels of the per-pixel rules:
-// every alpha pair, channel extremes, every channel pair over an opaque destination, eights
-// with one odd pixel, random rows of odd lengths at unaligned starts, and whole canvases blitted
-// one to one.
+// The row loops of the blits and the flatten give exactly the pixels of the per-pixel rules, in
+// each form the processor runs: every alpha pair, channel extremes, every channel pair over an
+// opaque destination, eights with one odd pixel, random rows of odd lengths at unaligned starts,
+// rows at steps and overlapping; and whole canvases blitted one to one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "graphics/MemDIBSprite.h"
 #include "graphics/PixelRows.h"
 #include "tests/graphics/CanvasTestPixels.h"
+#include "tests/graphics/RowForms.h"
 
 namespace {
 
@@ -61,9 +62,12 @@ Row RandomRow(std::mt19937& random, int count) {
   return row;
 }
 
+class PixelRowsInEachForm : public RowFormTest {};
+INSTANTIATE_TEST_SUITE_P(Forms, PixelRowsInEachForm, testing::ValuesIn(kEveryRowForm), RowFormName);
+
 }  // namespace
 
-TEST(PixelRows, AlphaOverMatchesTheRuleForEveryAlphaPair) {
+TEST_P(PixelRowsInEachForm, AlphaOverMatchesTheRuleForEveryAlphaPair) {
   // One row per source alpha: every destination alpha, each with extreme channel pairs.
   for (unsigned sa = 0; sa < 256; ++sa) {
     Row source, destination;
@@ -76,16 +80,14 @@ TEST(PixelRows, AlphaOverMatchesTheRuleForEveryAlphaPair) {
       }
     }
     const int count = static_cast<int>(source.size() / 4);
-    Row expected = destination, plain = destination, fast = destination;
+    Row expected = destination, fast = destination;
     for (int i = 0; i < count; ++i) OverByTheRule(&expected[i * 4], &source[i * 4]);
-    pixel_rows::AlphaOverRowPlain(plain.data(), source.data(), count);
-    pixel_rows::AlphaOverRow(fast.data(), source.data(), count);
-    ASSERT_EQ(plain, expected) << "source alpha " << sa;
+    pixel_rows::AlphaOverRow(Form(), fast.data(), source.data(), count);
     ASSERT_EQ(fast, expected) << "source alpha " << sa;
   }
 }
 
-TEST(PixelRows, AlphaOverAnOpaqueDestinationMatchesTheRuleForEveryChannelPair) {
+TEST_P(PixelRowsInEachForm, AlphaOverAnOpaqueDestinationMatchesTheRuleForEveryChannelPair) {
   // Every source alpha with every pair of source and destination channel values over alpha 255:
   // blue takes the destination values 0 .. 85, green 86 .. 171 and red 172 .. 255.
   Row source, destination;
@@ -101,12 +103,12 @@ TEST(PixelRows, AlphaOverAnOpaqueDestinationMatchesTheRuleForEveryChannelPair) {
     for (int i = 0; i < count; ++i) source[i * 4 + 3] = uint8_t(sa);
     expected = destination, fast = destination;
     for (int i = 0; i < count; ++i) OverByTheRule(&expected[i * 4], &source[i * 4]);
-    pixel_rows::AlphaOverRow(fast.data(), source.data(), count);
+    pixel_rows::AlphaOverRow(Form(), fast.data(), source.data(), count);
     ASSERT_EQ(fast, expected) << "source alpha " << sa;
   }
 }
 
-TEST(PixelRows, AlphaOverWithOneOddPixelAmongEight) {
+TEST_P(PixelRowsInEachForm, AlphaOverWithOneOddPixelAmongEight) {
   // Eight pixels alike but one, at each place of the row's first eight and of its last ones: the
   // odd pixel keeps the eight from being skipped, copied or worked out as one kind.
   struct Case {
@@ -132,7 +134,7 @@ TEST(PixelRows, AlphaOverWithOneOddPixelAmongEight) {
         }
         Row expected = destination, fast = destination;
         for (int i = 0; i < count; ++i) OverByTheRule(&expected[i * 4], &source[i * 4]);
-        pixel_rows::AlphaOverRow(fast.data(), source.data(), count);
+        pixel_rows::AlphaOverRow(Form(), fast.data(), source.data(), count);
         ASSERT_EQ(fast, expected) << int(c.sourceAlpha) << "/" << int(c.destinationAlpha) << ", odd pixel " << odd
                                   << " of " << count;
       }
@@ -140,23 +142,21 @@ TEST(PixelRows, AlphaOverWithOneOddPixelAmongEight) {
   }
 }
 
-TEST(PixelRows, FlattenMatchesTheRuleForEveryAlphaAndColour) {
+TEST_P(PixelRowsInEachForm, FlattenMatchesTheRuleForEveryAlphaAndColour) {
   Row pixels;
   for (unsigned a = 0; a < 256; ++a) {
     for (uint8_t c : kExtremes) pixels.insert(pixels.end(), {c, uint8_t(255 - c), uint8_t(c ^ 0x55), uint8_t(a)});
   }
   const int count = static_cast<int>(pixels.size() / 4);
   for (uint32_t colour : {0x00000000u, 0xFFFFFFFFu, 0xFF112233u, 0x80FF00FFu, 0x01FEFF00u, 0x7F7F8081u}) {
-    Row expected = pixels, plain = pixels, fast = pixels;
+    Row expected = pixels, fast = pixels;
     for (int i = 0; i < count; ++i) FlattenByTheRule(&expected[i * 4], colour);
-    pixel_rows::FlattenRowPlain(plain.data(), count, colour);
-    pixel_rows::FlattenRow(fast.data(), count, colour);
-    ASSERT_EQ(plain, expected) << std::hex << colour;
+    pixel_rows::FlattenRow(Form(), fast.data(), count, colour);
     ASSERT_EQ(fast, expected) << std::hex << colour;
   }
 }
 
-TEST(PixelRows, RandomRowsOfOddLengthsAtUnalignedStarts) {
+TEST_P(PixelRowsInEachForm, RandomRowsOfOddLengthsAtUnalignedStarts) {
   std::mt19937 random(20261219);
   for (int round = 0; round < 400; ++round) {
     const int count = 1 + round % 71;
@@ -168,12 +168,55 @@ TEST(PixelRows, RandomRowsOfOddLengthsAtUnalignedStarts) {
     const uint32_t colour = static_cast<uint32_t>(random());
     Row expected = destination, fast = destination;
     for (int i = 0; i < count; ++i) OverByTheRule(&expected[destinationAt + i * 4], &source[sourceAt + i * 4]);
-    pixel_rows::AlphaOverRow(fast.data() + destinationAt, source.data() + sourceAt, count);
+    pixel_rows::AlphaOverRow(Form(), fast.data() + destinationAt, source.data() + sourceAt, count);
     ASSERT_EQ(fast, expected) << "over, " << count << " from " << sourceAt << " to " << destinationAt;
     expected = destination, fast = destination;
     for (int i = start; i < start + count; ++i) FlattenByTheRule(&expected[i * 4], colour);
-    pixel_rows::FlattenRow(fast.data() + start * 4, count, colour);
+    pixel_rows::FlattenRow(Form(), fast.data() + start * 4, count, colour);
     ASSERT_EQ(fast, expected) << "flatten, " << count << " from " << start;
+  }
+}
+
+TEST_P(PixelRowsInEachForm, RowsAtStepsFollowTheRuleInDrawingOrder) {
+  // Rows of one block laid over rows of the same block, row after row, each from the left: the
+  // pixels a row reads may have been drawn by an earlier row or earlier in the same row.
+  const int w = 21, h = 6;
+  struct Case {
+    const char* what;
+    int destinationRow, destinationColumn, sourceRow, sourceColumn;
+    int destinationStep, sourceStep;  // in rows
+    int count, rows;
+  };
+  const Case cases[] = {
+      {"apart, top-down", 0, 0, 3, 0, 1, 1, w, 3},
+      {"apart, bottom-up", 5, 2, 2, 9, -1, -1, 5, 3},
+      {"steps of opposite signs", 0, 0, 5, 0, 1, -1, 13, 2},
+      {"onto the next row", 1, 0, 0, 0, 1, 1, w, 5},
+      {"onto the row before", 0, 0, 1, 0, 1, 1, w, 5},
+      {"one pixel along in the same row", 0, 1, 0, 0, 1, 1, w - 1, h},
+      {"one pixel back in the same row", 0, 0, 0, 1, 1, 1, w - 1, h},
+      {"over itself", 0, 0, 0, 0, 1, 1, w, h},
+      {"the same rows again", 2, 3, 4, 0, 0, 0, 17, 3},
+  };
+  const ptrdiff_t stride = 4 * w;
+  std::mt19937 random(2112);
+  for (const Case& c : cases) {
+    const Row block = RandomRow(random, w * h);
+    Row expected = block, fast = block;
+    const auto offset = [&](int row, int column, int step, int r) { return (row + step * r) * stride + 4 * column; };
+    for (int r = 0; r < c.rows; ++r) {
+      for (int i = 0; i < c.count; ++i) {
+        OverByTheRule(&expected[offset(c.destinationRow, c.destinationColumn, c.destinationStep, r) + 4 * i],
+                      &expected[offset(c.sourceRow, c.sourceColumn, c.sourceStep, r) + 4 * i]);
+      }
+    }
+    pixel_rows::AlphaOverRows(Form(), &fast[offset(c.destinationRow, c.destinationColumn, 0, 0)],
+                              c.destinationStep * stride, &fast[offset(c.sourceRow, c.sourceColumn, 0, 0)],
+                              c.sourceStep * stride, c.count, c.rows);
+    for (int p = 0; p < w * h; ++p) {
+      ASSERT_TRUE(std::equal(&fast[4 * p], &fast[4 * p + 4], &expected[4 * p])) << c.what << ", pixel " << p % w << ","
+                                                                                 << p / w;
+    }
   }
 }
 
@@ -260,7 +303,7 @@ TEST(PixelRows, SampledRunsMatchPerPixelSampling) {
   }
 }
 
-TEST(PixelRows, SmoothedRowsMatchPerPixelSampling) {
+TEST_P(PixelRowsInEachForm, SmoothedRowsMatchPerPixelSampling) {
   // Random pictures sampled by rows (kernels at positions of enlargements and reductions,
   // beyond the edges and at whole pixels) against one pixel at a time, both kernels.
   std::mt19937 random(5);
@@ -279,7 +322,7 @@ TEST(PixelRows, SmoothedRowsMatchPerPixelSampling) {
       const float x = round % 5 == 0 ? static_cast<float>(i % width) : (static_cast<float>(i) + 0.5f) * step - 0.5f;
       kernels[i] = pixel_rows::KernelAt(x, width, taps);
     }
-    pixel_rows::SeparableSampler sampler(picture, kernels);
+    pixel_rows::SeparableSampler sampler(picture, kernels, Form());
     for (int k = 0; k < 3 * height + 2; ++k) {
       const float y = static_cast<float>(k) / 3.0f - 1.3f;
       const pixel_rows::KernelTaps row = pixel_rows::KernelAt(y, height, taps);

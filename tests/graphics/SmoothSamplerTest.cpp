@@ -1,8 +1,8 @@
 // Smoothed sampling by rows gives exactly the colours of the one-pixel-at-a-time form: the
-// sampler on its own (every row and column count around the vector widths, channel extremes
-// where the cubic's negative lobes overshoot, alphas 0 and 255) and the image drawing that uses
-// it (alpha planes, keys, opaque pictures, nine-grids) against the same drawing done pixel by
-// pixel.
+// sampler and its kernels on their own in each form the processor runs (every row and column
+// count around the vector widths, channel extremes where the cubic's negative lobes overshoot,
+// alphas 0 and 255) and the image drawing that uses them (alpha planes, keys, opaque pictures,
+// nine-grids) against the same drawing done pixel by pixel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "graphics/StretchSettings.h"
 #include "graphics/xImageEx.h"
 #include "tests/graphics/CanvasTestPixels.h"
+#include "tests/graphics/RowForms.h"
 
 namespace {
 
@@ -49,7 +50,10 @@ float PositionAt(int kind, int i, int count, int extent) {
   }
 }
 
-TEST(SmoothSampler, RowsWithAlphasMatchOnePixelAtATime) {
+class SmoothSamplerInEachForm : public RowFormTest {};
+INSTANTIATE_TEST_SUITE_P(Forms, SmoothSamplerInEachForm, testing::ValuesIn(kEveryRowForm), RowFormName);
+
+TEST_P(SmoothSamplerInEachForm, RowsWithAlphasMatchOnePixelAtATime) {
   std::mt19937 random(14);
   std::uniform_int_distribution<int> any(0, 255);
   const int widths[] = {1, 2, 3, 8, 17, 36};
@@ -70,7 +74,7 @@ TEST(SmoothSampler, RowsWithAlphasMatchOnePixelAtATime) {
         std::vector<uint8_t> alphas(static_cast<size_t>(columns));
         for (auto& a : alphas) a = any(random) < 100 ? 0 : any(random) < 128 ? 255 : uint8_t(any(random));
         const bool withAlphas = round % 5 != 0;
-        pixel_rows::SeparableSampler sampler(picture, kernels);
+        pixel_rows::SeparableSampler sampler(picture, kernels, Form());
         const int rows = 3 * height + 3;
         for (int k = 0; k < rows; ++k) {
           const int rowKind = (round + k) % 4;
@@ -97,7 +101,7 @@ bool SameKernel(const pixel_rows::KernelTaps& a, const pixel_rows::KernelTaps& b
          std::memcmp(a.weight, b.weight, sizeof(a.weight)) == 0;
 }
 
-TEST(SmoothSampler, KernelsByEightsMatchOneAtATime) {
+TEST_P(SmoothSamplerInEachForm, KernelsByEightsMatchOneAtATime) {
   // Random positions and those where rounding and clamping decide: whole numbers and their
   // neighbouring floats, halves, the clamp limits, far outside, NaN and infinities.
   std::mt19937 random(41);
@@ -122,7 +126,8 @@ TEST(SmoothSampler, KernelsByEightsMatchOneAtATime) {
       std::iota(counts.begin(), counts.end(), size_t{0});
       counts.push_back(positions.size());
       for (const size_t count : counts) {
-        const std::vector<pixel_rows::KernelTaps> fast = pixel_rows::KernelsAt(positions.data(), count, extent, taps);
+        const std::vector<pixel_rows::KernelTaps> fast =
+            pixel_rows::KernelsAt(Form(), positions.data(), count, extent, taps);
         ASSERT_EQ(fast.size(), count);
         for (size_t i = 0; i < count; ++i) {
           ASSERT_TRUE(SameKernel(fast[i], pixel_rows::KernelAt(positions[i], extent, taps)))
