@@ -59,6 +59,13 @@ extern "C" HBITMAP __wrap__Z16CreateDIBSectionP5GdiDCPK10BITMAPINFOjPPvS4_j(HDC 
   panel::g_canvasAllocations.fetch_add(1, std::memory_order_relaxed);
   return __real__Z16CreateDIBSectionP5GdiDCPK10BITMAPINFOjPPvS4_j(dc, info, usage, bits, section, offset);
 }
+extern "C" HBITMAP __real__Z27CreateDIBSectionToOverwriteP5GdiDCPK10BITMAPINFOjPPv(HDC, const BITMAPINFO*, UINT,
+                                                                                 void**);
+extern "C" HBITMAP __wrap__Z27CreateDIBSectionToOverwriteP5GdiDCPK10BITMAPINFOjPPv(HDC dc, const BITMAPINFO* info,
+                                                                                 UINT usage, void** bits) {
+  panel::g_canvasAllocations.fetch_add(1, std::memory_order_relaxed);
+  return __real__Z27CreateDIBSectionToOverwriteP5GdiDCPK10BITMAPINFOjPPv(dc, info, usage, bits);
+}
 
 // Scratch blocks: the drawing layer's operator new[] (nothrow).
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {

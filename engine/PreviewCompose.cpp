@@ -18,8 +18,11 @@ RECT Intersection(const RECT& a, const RECT& b) {
 
 bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+// A copy of source's rectangle (at (0, 0)) writes a pixel for each of its pixels: the rectangle
+// lies inside source.
+bool CopiesWhole(CMemDIBSprite* source, const RECT& rect) {
+  return source->HasPixels() && rect.left == 0 && rect.top == 0 && rect.right <= source->GetWidth() &&
+         rect.bottom <= source->GetHeight();
 }
 
 // A size for CreateCanvas: 0 when it is not positive or does not fit.
@@ -77,22 +80,22 @@ DWORD BackgroundToPixelOrder(DWORD background) {
   return (background & 0xFF00FF00u) | ((background & 0xFFu) << 16) | ((background >> 16) & 0xFFu);
 }
 
-std::unique_ptr<CMemDIBSprite> CopyOverBackground(CMemDIBSprite* source, DWORD background) {
+std::unique_ptr<CMemDIBSprite> CopyOverBackground(CMemDIBSprite* source, DWORD background,
+                                                  std::unique_ptr<CMemDIBSprite>* twin) {
+  if (twin) twin->reset();
   if (!source || source->IsEmpty()) return nullptr;
   auto copy = std::make_unique<CMemDIBSprite>();
   const int w = source->GetWidth();
   const int h = source->GetHeight();
-  if (!copy->CreateCanvas(w, h)) return nullptr;
-  CMemDIBSprite::ClearCanvas(copy.get(), background);
-  CMemDIBSprite::AlphaBlendStretch(copy.get(), source, kAlphaBlendOver, RECT{0, 0, w, h}, RECT{0, 0, w, h});
-  return copy;
-}
-
-std::unique_ptr<CMemDIBSprite> DuplicatePicture(CMemDIBSprite* source) {
-  if (!source || source->IsEmpty()) return nullptr;
-  auto copy = std::make_unique<CMemDIBSprite>();
-  CMemDIBSprite::CopyCanvas(source, copy.get());
-  if (copy->IsEmpty()) return nullptr;
+  // The clear writes every pixel: the new canvases need not be zeroed first.
+  if (!copy->CreateCanvasToOverwrite(w, h)) return nullptr;
+  std::unique_ptr<CMemDIBSprite> second;
+  if (twin) {
+    second = std::make_unique<CMemDIBSprite>();
+    if (!second->CreateCanvasToOverwrite(w, h)) second.reset();
+  }
+  CMemDIBSprite::ClearCanvasUnder(copy.get(), source, background, second.get());
+  if (twin) *twin = std::move(second);
   return copy;
 }
 
@@ -133,14 +136,21 @@ bool ComposeCompCandInto(CMemDIBSprite* composed, CMemDIBSprite* comp, const REC
     under = united ? whole : a;
     source = united ? whole : RECT{0, 0, a.right - a.left, a.bottom - a.top};
   }
-  // The composition copied 1:1 over the whole canvas leaves nothing of what lay there before.
-  const bool copyCoversAll = comp && SameRect(under, whole) && comp->GetWidth() == width &&
-                             comp->GetHeight() == height && SameRect(source, whole);
-  if (composed->IsEmpty() || composed->GetWidth() != width || composed->GetHeight() != height) {
-    composed->CreateCanvas(width, height);  // transparent black
-  } else if (!copyCoversAll) {
-    CMemDIBSprite::ClearCanvas(composed, 0);
+  // Transparent black but where a copy below writes every pixel: a copy 1:1 from inside its
+  // source, into a rectangle inside the union. Where the candidates overlap the composition they
+  // are laid over what lies there, which is then the composition's copy or transparent black.
+  RECT copied[2];
+  int copies = 0;
+  const bool compCopied = comp && CopiesWhole(comp, source);
+  if (compCopied) copied[copies++] = under;
+  if (cand && CopiesWhole(cand, RECT{0, 0, b.right - b.left, b.bottom - b.top}) &&
+      (compCopied || IsEmptyRect(Intersection(b, under)))) {
+    copied[copies++] = b;
   }
+  if (composed->IsEmpty() || composed->GetWidth() != width || composed->GetHeight() != height) {
+    composed->CreateCanvasToOverwrite(width, height);
+  }
+  CMemDIBSprite::ClearCanvasOutside(composed, copied, copies);
   if (comp) CMemDIBSprite::AlphaBlendStretch(composed, comp, kAlphaBlendCopy, under, source);
   if (cand) LayOver(composed, cand, b, RECT{0, 0, b.right - b.left, b.bottom - b.top}, under);
   return true;
@@ -168,21 +178,25 @@ std::unique_ptr<CMemDIBSprite> BuildSkinPreview(CMemDIBSprite* status, SIZE stat
   const int64_t kh = ch - n.top - n.bottom;
 
   auto preview = std::make_unique<CMemDIBSprite>();
-  if (!preview->CreateCanvas(CanvasSize(std::max(sw, kw)), CanvasSize(kh + (withStatusBar ? sh + 1 : 0)))) {
+  const int width = CanvasSize(std::max(sw, kw));
+  const int height = CanvasSize(kh + (withStatusBar ? sh + 1 : 0));
+  if (!preview->CreateCanvasToOverwrite(width, height)) {
     return nullptr;  // nothing to show: no picture rather than one without pixels
   }
-  // A new canvas is transparent black already.
+  const int64_t y = sh != 0 ? sh + 1 : 0;
+  const bool copyComposed = composed && kw > 0 && kh > 0 && y + kh <= std::numeric_limits<int32_t>::max();
+  // Transparent black first, but where the composed picture is copied 1:1 inside the canvas.
+  const RECT composedRect{0, static_cast<int>(y), static_cast<int>(kw), static_cast<int>(y + kh)};
+  const bool copyInside = copyComposed && y >= 0 && y + kh <= height && kw <= width;
+  CMemDIBSprite::ClearCanvasOutside(preview.get(), &composedRect, copyInside ? 1 : 0);
   if (withStatusBar && status && sw > 0 && sh > 0) {
     CMemDIBSprite::AlphaBlendStretch(
         preview.get(), status, kAlphaBlendOver, RECT{0, 0, static_cast<int>(sw), static_cast<int>(sh)},
         RECT{m.left, m.top, statusSize.cx - m.right, statusSize.cy - m.bottom});
   }
-  const int64_t y = sh != 0 ? sh + 1 : 0;
-  if (composed && kw > 0 && kh > 0 && y + kh <= std::numeric_limits<int32_t>::max()) {
-    CMemDIBSprite::AlphaBlendStretch(
-        preview.get(), composed, kAlphaBlendCopy,
-        RECT{0, static_cast<int>(y), static_cast<int>(kw), static_cast<int>(y + kh)},
-        RECT{n.left, n.top, static_cast<int>(cw) - n.right, static_cast<int>(ch) - n.bottom});
+  if (copyComposed) {
+    const RECT trimmed{n.left, n.top, static_cast<int>(cw) - n.right, static_cast<int>(ch) - n.bottom};
+    CMemDIBSprite::AlphaBlendStretch(preview.get(), composed, kAlphaBlendCopy, composedRect, trimmed);
   }
   CMemDIBSprite::AlphaBlendWithColor(preview.get(), BackgroundToPixelOrder(background));
   return preview;

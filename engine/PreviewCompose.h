@@ -14,8 +14,10 @@ DWORD BackgroundToPixelOrder(DWORD background);
 
 // A new canvas of source's size cleared with background (0xAABBGGRR) with the whole source
 // blitted over it (alpha over); null without a source, for an empty source and when the
-// canvas cannot be made: a picture handed out always has pixels.
-std::unique_ptr<CMemDIBSprite> CopyOverBackground(CMemDIBSprite* source, DWORD background);
+// canvas cannot be made: a picture handed out always has pixels. twin, when given, receives a
+// second new picture with the same pixels (null when none is made), made in the same pass.
+std::unique_ptr<CMemDIBSprite> CopyOverBackground(CMemDIBSprite* source, DWORD background,
+                                                  std::unique_ptr<CMemDIBSprite>* twin = nullptr);
 
 // The composition canvas (window rect compRect; in the united style only its top-left counts and
 // the canvas's size gives the rest) and the candidate canvas (window rect candRect) in one
@@ -30,10 +32,6 @@ std::unique_ptr<CMemDIBSprite> ComposeCompCand(CMemDIBSprite* comp, const RECT& 
 // untouched) when ComposeCompCand gives null.
 bool ComposeCompCandInto(CMemDIBSprite* composed, CMemDIBSprite* comp, const RECT& compRect, CMemDIBSprite* cand,
                          const RECT& candRect, bool united);
-
-// A new canvas with source's pixels; null without a source, for an empty source and when the
-// canvas cannot be made.
-std::unique_ptr<CMemDIBSprite> DuplicatePicture(CMemDIBSprite* source);
 
 // The whole-skin picture: the status canvas trimmed of its transparent margins (statusSize is the
 // status window's size), a one-pixel gap row when the trimmed status picture is not empty, the

@@ -273,7 +273,7 @@ void CSkinEngGlobal::SetDisplayStyle(int style, int subStyle) {
   const int placement = (flag == DISPLAY_STYLE_DIVIDE && (sub == 0 || sub == 1)) ? sub : 0;
   if (flag != displayStyle_ || placement != candPlacement_) {
     BumpStyleGeneration();
-    groundCanvasCache_->Reset();
+    groundCanvasCache_->ChangeStyle(displayStyle_, candPlacement_, flag, placement);
   }
   displayStyle_ = flag;
   candPlacement_ = placement;

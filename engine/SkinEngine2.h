@@ -116,6 +116,9 @@ class CSkinEngine2 {
   void SetStatusForce(int force) { statusForce_ = force; }
 
  private:
+  // Takes a pending display-style change without marking the status bar changed, when that change
+  // is all that is pending for a status bar already drawn: it shows nothing of the style.
+  void KeepStatusOverStyleChange();
   // The united or divided window by display style (skin kinds 1 and 2), or null.
   CZvDialogEx* GetCompCandDialog();
   void DeleteWindows();

@@ -124,6 +124,18 @@ CMemDIBSprite* CSkinEngine2::ComposeCompCandCanvas() {
   return composedCanvas_.get();
 }
 
+void CSkinEngine2::KeepStatusOverStyleChange() {
+  if (!global_ || !dataCache_ || GetStatusCanvas() == nullptr) return;
+  const bool onlyStyleChanged = global_->GetSkinGeneration() == lastSkinGeneration_ &&
+                                global_->GetStyleGeneration() != lastStyleGeneration_;
+  const bool statusCurrent = !statusChanged_ && !statusForce_ && dataCache_->statusVersion == lastStatusVersion_ &&
+                             dataCache_->statusPlacementVersion == lastStatusPlacementVersion_;
+  if (!onlyStyleChanged || !statusCurrent) return;
+  UpdateSkin();  // the windows' fonts and colours; the composition and candidate side marked changed
+  statusChanged_ = 0;
+  lastStatusVersion_ = dataCache_->statusVersion;
+}
+
 BOOL CSkinEngine2::GetStatusBarPreview(CMemDIBSprite** preview, int* skinOk, BOOL forceRedraw, BOOL useSample,
                                        DWORD background) {
   if (preview) *preview = nullptr;
@@ -131,6 +143,7 @@ BOOL CSkinEngine2::GetStatusBarPreview(CMemDIBSprite** preview, int* skinOk, BOO
   ScopedLock lock(GetLock());
   statusForce_ = forceRedraw;
   if (useSample) SetSampleStatusButtons();
+  KeepStatusOverStyleChange();
   UpdateStatus();
   BOOL made = 0;
   if (preview) {
@@ -162,10 +175,13 @@ BOOL CSkinEngine2::GetCompCandPreview(CMemDIBSprite** composition, CMemDIBSprite
   const bool combinedIsComposition = united && comp && !cand && composition;
   CMemDIBSprite* sources[] = {comp, cand, combinedIsComposition ? nullptr : ComposeCompCandCanvas()};
   BOOL made = 0;
+  std::unique_ptr<CMemDIBSprite> twin;  // the combined picture, made with the composition picture
   for (int i = 0; i < 3; ++i) {
     if (!outs[i]) continue;
     const bool duplicate = i == 2 && combinedIsComposition;
-    *outs[i] = duplicate ? DuplicatePicture(*outs[0]).release() : CopyOverBackground(sources[i], background).release();
+    *outs[i] = duplicate ? twin.release()
+                         : CopyOverBackground(sources[i], background, i == 0 && combinedIsComposition ? &twin : nullptr)
+                               .release();
     if (*outs[i]) made = 1;
   }
   if (skinOk) *skinOk = global_ && !global_->IsFellBack() ? 1 : 0;
@@ -179,6 +195,7 @@ BOOL CSkinEngine2::GetSkinPreview(CMemDIBSprite** preview, int* skinOk, DWORD ba
   ScopedLock lock(GetLock());
   if (withStatusBar) {
     SetSampleStatusButtons();
+    KeepStatusOverStyleChange();
     UpdateStatus();
   }
   SetSampleCompCand(candidateCount);

@@ -1,8 +1,10 @@
 // Keeps the last drawn backgrounds of the composition and the candidate window and rebuilds
 // a background of another width from a wider cached one: the cached left part unchanged, the
-// rest from the cached right end.
+// rest from the cached right end. The backgrounds of a display style are put aside when the
+// style changes and come back with it: a style change and back draws no background again.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/WinTypes.h"
@@ -28,8 +30,16 @@ class CGroundCanvasCache {
   CGroundCanvasCache(const CGroundCanvasCache&) = delete;
   CGroundCanvasCache& operator=(const CGroundCanvasCache&) = delete;
 
-  // Both entries empty.
+  // At most this many styles' backgrounds are put aside, of at most kParkedBytes pixel bytes
+  // together; beyond that the oldest are dropped.
+  static constexpr int kParkedStyles = 2;
+  static constexpr size_t kParkedBytes = size_t{16} << 20;
+
+  // Both entries empty, and nothing put aside.
   void Reset();
+  // The display style (flag and placement) changes: both entries are put aside under the old
+  // style and those put aside under the new one, if any, take their place; else both are empty.
+  void ChangeStyle(int fromFlag, int fromPlacement, int toFlag, int toPlacement);
 
   // Stores a copy of canvas under the keys (mode 0); mode 1 empties the entry.
   void SetCacheCompCanvas(CMemDIBSprite* canvas, int k1, int k2, int k3, int k4, int k5, int mode);
@@ -53,6 +63,28 @@ class CGroundCanvasCache {
   const CanvasCacheEntry& GetCandEntry() const { return cand_; }
 
  private:
+  struct ParkedStyle {
+    bool used = false;
+    int flag = 0;
+    int placement = 0;
+    CanvasCacheEntry comp;
+    CanvasCacheEntry cand;
+  };
+
+  // The entry's canvas and keys moved to to (its old canvas deleted); from is reset.
+  static void MoveEntry(CanvasCacheEntry& to, CanvasCacheEntry& from);
+  static size_t EntryBytes(const CanvasCacheEntry& entry);
+  ParkedStyle* FindParked(int flag, int placement);
+  void DropParked(ParkedStyle& parked);
+  // Puts both entries aside under the style (the oldest put aside are dropped when the limits
+  // need it); both entries are then empty.
+  void Park(int flag, int placement);
+  // The styles put aside moved to the front, oldest first.
+  void CloseParkedGaps();
+  int ParkedCount() const;
+  size_t ParkedBytes() const;
+
   CanvasCacheEntry comp_;
   CanvasCacheEntry cand_;
+  ParkedStyle parked_[kParkedStyles];  // oldest first
 };

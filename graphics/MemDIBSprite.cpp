@@ -140,7 +140,7 @@ BOOL CMemDIBSprite::CreateCanvas(int width, int height) { return MakeCanvas(widt
 
 BOOL CMemDIBSprite::CreateCanvasToOverwrite(int width, int height) { return MakeCanvas(width, height, false); }
 
-BOOL CMemDIBSprite::MakeCanvas(int width, int height, bool zeroKeptBlock) {
+BOOL CMemDIBSprite::MakeCanvas(int width, int height, bool zeroed) {
   // Made again at its own size, a canvas keeps its pixel block, zeroed as a new one is unless
   // every pixel is about to be written, and gets a new context: nothing it had selected remains.
   if (bitmap_ != nullptr && dc_ != nullptr && width > 0 && height > 0 && width == bitmapDesc_.bmWidth &&
@@ -154,7 +154,7 @@ BOOL CMemDIBSprite::MakeCanvas(int width, int height, bool zeroKeptBlock) {
       DestroyCanvas();
       return FALSE;
     }
-    if (zeroKeptBlock) std::memset(bits_, 0, PixelCount(bitmapDesc_) * 4u);
+    if (zeroed) std::memset(bits_, 0, PixelCount(bitmapDesc_) * 4u);
     oldBitmap_ = SelectObject(dc_, bitmap_);
     FreeAlphaPlane();
     return TRUE;
@@ -173,7 +173,8 @@ BOOL CMemDIBSprite::MakeCanvas(int width, int height, bool zeroKeptBlock) {
   if (dc_ != nullptr) {
     BITMAPINFO info{};
     info.bmiHeader = header_;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    bitmap_ = zeroed ? CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0)
+                     : CreateDIBSectionToOverwrite(dc_, &info, DIB_RGB_COLORS, &bits_);
   }
   if (dc_ == nullptr || bitmap_ == nullptr) {
     DestroyCanvas();
@@ -241,18 +242,91 @@ void CMemDIBSprite::RestoreAllSelected() {
 
 // ---- Filling and blits ----
 
+namespace {
+
+// Pixel bytes B, G, R, A of a canvas colour 0xAABBGGRR.
+struct FillPixel {
+  explicit FillPixel(DWORD colour)
+      : bytes{static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour),
+              static_cast<uint8_t>(colour >> 24)} {}
+  void Fill(uint8_t* p, size_t count) const {
+    if (bytes[0] == bytes[1] && bytes[1] == bytes[2] && bytes[2] == bytes[3]) {
+      std::memset(p, bytes[0], count * 4u);
+      return;
+    }
+    for (size_t i = 0; i < count; ++i, p += 4) std::memcpy(p, bytes, 4);
+  }
+  uint8_t bytes[4];
+};
+
+// Columns from .. to (exclusive) of a row to transparent black.
+void ZeroPixels(uint8_t* row, int from, int to) {
+  std::memset(row + static_cast<size_t>(from) * 4u, 0, static_cast<size_t>(to - from) * 4u);
+}
+
+}  // namespace
+
 void CMemDIBSprite::ClearCanvas(CMemDIBSprite* canvas, DWORD colour) {
   if (canvas == nullptr || !canvas->HasPixels()) return;
-  const uint8_t pixel[4] = {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
-                            static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 24)};
-  uint8_t* p = canvas->GetPixelBits();
-  const size_t count = PixelCount(canvas->bitmapDesc_);
-  if (pixel[0] == pixel[1] && pixel[1] == pixel[2] && pixel[2] == pixel[3]) {
-    std::memset(p, pixel[0], count * 4u);
-  } else {
-    for (size_t i = 0; i < count; ++i, p += 4) std::memcpy(p, pixel, 4);
+  FillPixel(colour).Fill(canvas->GetPixelBits(), PixelCount(canvas->bitmapDesc_));
+  canvas->FreeAlphaPlane();
+}
+
+void CMemDIBSprite::ClearCanvasOutside(CMemDIBSprite* canvas, const RECT* kept, int count) {
+  if (canvas == nullptr || !canvas->HasPixels()) return;
+  const BITMAP& b = canvas->bitmapDesc_;
+  if (count < 0 || count > kMaxKeptRects || (count > 0 && kept == nullptr)) count = -1;
+  RECT limited[kMaxKeptRects];
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    const RECT r = LimitToCanvas(kept[i], b.bmWidth, b.bmHeight);
+    if (!IsEmptyRect(r)) limited[n++] = r;
+  }
+  for (int i = 1; i < n; ++i) {  // by left edge
+    for (int j = i; j > 0 && limited[j].left < limited[j - 1].left; --j) std::swap(limited[j], limited[j - 1]);
+  }
+  for (int y = 0; y < b.bmHeight; ++y) {
+    uint8_t* row = RowOf(b, y);
+    int x = 0;  // columns before x are kept or cleared already
+    for (int i = 0; i < n && count >= 0; ++i) {
+      if (y < limited[i].top || y >= limited[i].bottom) continue;
+      if (limited[i].left > x) ZeroPixels(row, x, limited[i].left);
+      x = std::max(x, static_cast<int>(limited[i].right));
+    }
+    if (x < b.bmWidth) ZeroPixels(row, x, b.bmWidth);
   }
   canvas->FreeAlphaPlane();
+}
+
+void CMemDIBSprite::ClearCanvasUnder(CMemDIBSprite* canvas, CMemDIBSprite* source, DWORD colour, CMemDIBSprite* twin) {
+  if (canvas == nullptr || !canvas->HasPixels()) return;
+  const BITMAP& d = canvas->bitmapDesc_;
+  auto sameSize = [&d](CMemDIBSprite* other) {
+    return other->HasPixels() && other->bitmapDesc_.bmWidth == d.bmWidth && other->bitmapDesc_.bmHeight == d.bmHeight;
+  };
+  if (source == nullptr || source == canvas || source == twin || !sameSize(source)) {
+    ClearCanvas(canvas, colour);
+    AlphaBlendStretch(canvas, source, kAlphaBlendOver, RECT{0, 0, d.bmWidth, d.bmHeight},
+                      RECT{0, 0, d.bmWidth, d.bmHeight});
+    CopyCanvas(canvas, twin);
+    return;
+  }
+  const bool twinRows = twin != nullptr && twin != canvas && sameSize(twin);
+  const FillPixel pixel(colour);
+  const BITMAP& s = source->bitmapDesc_;
+  const size_t rowBytes = static_cast<size_t>(d.bmWidth) * 4u;
+  for (int y = 0; y < d.bmHeight; ++y) {
+    uint8_t* row = RowOf(d, y);
+    pixel.Fill(row, static_cast<size_t>(d.bmWidth));
+    pixel_rows::AlphaOverRow(row, RowOf(s, y), d.bmWidth);
+    if (twinRows) std::memcpy(RowOf(twin->bitmapDesc_, y), row, rowBytes);
+  }
+  canvas->FreeAlphaPlane();
+  if (twinRows) {
+    twin->FreeAlphaPlane();
+  } else {
+    CopyCanvas(canvas, twin);
+  }
 }
 
 int CMemDIBSprite::AlphaBlendStretch(CMemDIBSprite* destination, CMemDIBSprite* source, int mode,

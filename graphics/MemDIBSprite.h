@@ -50,8 +50,8 @@ class CMemDIBSprite : public CSprite {
   // Destroys any canvas, then makes a zero-filled width x height one; 0 (and no canvas) when a
   // size is not positive or the section cannot be made.
   BOOL CreateCanvas(int width, int height);
-  // As CreateCanvas, for a caller that then writes every pixel: a pixel block kept at the same
-  // size is not zeroed first.
+  // As CreateCanvas, for a caller that then writes every pixel: the pixels are not zeroed first
+  // and hold anything (a block kept at the same size keeps what it held).
   BOOL CreateCanvasToOverwrite(int width, int height);
   void DestroyCanvas();
 
@@ -65,6 +65,17 @@ class CMemDIBSprite : public CSprite {
 
   // ---- Filling and blits ----
   static void ClearCanvas(CMemDIBSprite* canvas, DWORD colour);
+  // Every pixel outside the kept rectangles (limited to the canvas) to transparent black, for a
+  // caller about to write every pixel of them; at most kMaxKeptRects rectangles (more: all
+  // pixels are cleared).
+  static constexpr int kMaxKeptRects = 4;
+  static void ClearCanvasOutside(CMemDIBSprite* canvas, const RECT* kept, int count);
+  // ClearCanvas, then source laid over the whole canvas 1:1 (alpha over), a row at a time so that
+  // each row is cleared and covered while it is in the cache. A source of another size is laid
+  // over as AlphaBlendStretch lays it. A twin, when given, gets the same pixels (CopyCanvas):
+  // a twin of the canvas's size gets each row as it is finished.
+  static void ClearCanvasUnder(CMemDIBSprite* canvas, CMemDIBSprite* source, DWORD colour,
+                               CMemDIBSprite* twin = nullptr);
   static int AlphaBlendStretch(CMemDIBSprite* destination, CMemDIBSprite* source, int mode,
                                const RECT& destinationRect, const RECT& sourceRect);
   static int AlphaBlendAt(CMemDIBSprite* destination, CMemDIBSprite* source, int x, int y);
@@ -181,7 +192,7 @@ class CMemDIBSprite : public CSprite {
   // transparent background mode set; false when there is nothing to draw.
   bool BeginText(const WCHAR* text, HFONT font, COLORREF colour, int* length);
   void RestoreAllSelected();
-  BOOL MakeCanvas(int width, int height, bool zeroKeptBlock);
+  BOOL MakeCanvas(int width, int height, bool zeroed);
   void FreeAlphaPlane() { alphaPlane_.reset(); }
   // SaveRegion into the canvas's own scratch block, kept from one text to the next while its
   // size suffices; null and *count 0 when nothing is copied.

@@ -199,7 +199,9 @@ BOOL RestoreDC(HDC dc, int saved) {
 
 // ---- Objects ----
 
-HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, void* section, DWORD offset) {
+namespace {
+
+HBITMAP MakeSection(const BITMAPINFO* info, UINT usage, void** bits, void* section, DWORD offset, bool zeroed) {
   if (bits != nullptr) *bits = nullptr;
   if (info == nullptr || usage != DIB_RGB_COLORS || section != nullptr || offset != 0) return nullptr;
   const BITMAPINFOHEADER& header = info->bmiHeader;
@@ -215,13 +217,24 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, v
   object->width = static_cast<int32_t>(width);
   object->height = static_cast<int32_t>(height);
   object->bottomUp = header.biHeight > 0;
-  object->pixels = PixelBlockPool::Instance().Take(static_cast<size_t>(bytes));
+  PixelBlockPool& pool = PixelBlockPool::Instance();
+  object->pixels = zeroed ? pool.Take(static_cast<size_t>(bytes)) : pool.TakeToOverwrite(static_cast<size_t>(bytes));
   if (!object->pixels) {
     delete object;
     return nullptr;
   }
   if (bits != nullptr) *bits = object->pixels.get();
   return object;
+}
+
+}  // namespace
+
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, void* section, DWORD offset) {
+  return MakeSection(info, usage, bits, section, offset, true);
+}
+
+HBITMAP CreateDIBSectionToOverwrite(HDC, const BITMAPINFO* info, UINT usage, void** bits) {
+  return MakeSection(info, usage, bits, nullptr, 0, false);
 }
 
 HFONT CreateFontIndirectW(const LOGFONTW* font) {

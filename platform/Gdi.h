@@ -177,6 +177,9 @@ BOOL RestoreDC(HDC dc, int saved);
 // receives the zero-filled pixels (null on failure).
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section,
                          DWORD offset);
+// The same section for a caller that writes every pixel before reading any: the pixels are not
+// zeroed first and hold anything.
+HBITMAP CreateDIBSectionToOverwrite(HDC dc, const BITMAPINFO* info, UINT usage, void** bits);
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 // Pens: width below 1 counts as 1; styles other than PS_SOLID and PS_NULL draw as PS_SOLID.
 HPEN CreatePen(int style, int width, COLORREF colour);

@@ -25,25 +25,32 @@ void PixelBlockRelease::operator()(uint8_t* block) const noexcept { PixelBlockPo
 
 PixelBlockPool& PixelBlockPool::Instance() { return g_pool; }
 
-PixelBlock PixelBlockPool::Take(size_t bytes) {
-  uint8_t* reused = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (size_t i = count_; i-- > 0;) {
-      if (kept_[i].bytes != bytes) continue;
-      reused = kept_[i].block;
-      keptBytes_ -= bytes;
-      for (size_t j = i + 1; j < count_; ++j) kept_[j - 1] = kept_[j];
-      kept_[--count_] = Kept{};
-      break;
-    }
+uint8_t* PixelBlockPool::TakeKept(size_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (size_t i = count_; i-- > 0;) {
+    if (kept_[i].bytes != bytes) continue;
+    uint8_t* reused = kept_[i].block;
+    keptBytes_ -= bytes;
+    for (size_t j = i + 1; j < count_; ++j) kept_[j - 1] = kept_[j];
+    kept_[--count_] = Kept{};
+    SKNENG_UNPOISON(reused, bytes);
+    return reused;
   }
-  if (reused != nullptr) {
-    SKNENG_UNPOISON(reused, bytes);  // zeroed when it was given back
+  return nullptr;
+}
+
+PixelBlock PixelBlockPool::Take(size_t bytes) {
+  if (uint8_t* reused = TakeKept(bytes)) {
+    std::memset(reused, 0, bytes);
     return PixelBlock(reused, PixelBlockRelease{bytes});
   }
   // Fresh pages come zeroed from the system: calloc does not clear them a second time.
   return PixelBlock(static_cast<uint8_t*>(std::calloc(bytes, 1)), PixelBlockRelease{bytes});
+}
+
+PixelBlock PixelBlockPool::TakeToOverwrite(size_t bytes) {
+  if (uint8_t* reused = TakeKept(bytes)) return PixelBlock(reused, PixelBlockRelease{bytes});
+  return PixelBlock(static_cast<uint8_t*>(std::malloc(bytes)), PixelBlockRelease{bytes});
 }
 
 void PixelBlockPool::Give(uint8_t* block, size_t bytes) noexcept {
@@ -52,9 +59,6 @@ void PixelBlockPool::Give(uint8_t* block, size_t bytes) noexcept {
     std::free(block);
     return;
   }
-  // Zeroed now, while the block is likely still in the cache from its last use, rather than when
-  // it is taken again.
-  std::memset(block, 0, bytes);
   Kept evicted[kKeptBlocks];
   size_t evictedCount = 0;
   {

@@ -2,7 +2,8 @@
 // same size: a window drawn at another size and back, or a picture handed out and deleted, then
 // takes memory the process already has instead of fresh pages that the system must fault in and
 // clear again. At most kKeptBlocks blocks and kKeptBytes bytes are kept; blocks below
-// kSmallestKept bytes are never kept.
+// kSmallestKept bytes are never kept. A kept block holds the pixels of its last use: it is
+// zeroed when it is taken again, and only for a taker that needs zeros.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +28,10 @@ class PixelBlockPool {
 
   // A zeroed block of bytes (> 0); null when there is no memory.
   PixelBlock Take(size_t bytes);
-  // Keeps block zeroed, or frees it when it is too small or too large; the oldest kept blocks
+  // A block of bytes (> 0) whose contents are undefined, for a taker that writes every byte
+  // before reading any; null when there is no memory.
+  PixelBlock TakeToOverwrite(size_t bytes);
+  // Keeps block as it is, or frees it when it is too small or too large; the oldest kept blocks
   // are freed when the limits need it.
   void Give(uint8_t* block, size_t bytes) noexcept;
   // Frees every kept block (the library's unload).
@@ -41,6 +45,9 @@ class PixelBlockPool {
     uint8_t* block = nullptr;
     size_t bytes = 0;
   };
+
+  // The kept block of bytes, no longer kept; null when none is.
+  uint8_t* TakeKept(size_t bytes);
 
   std::mutex mutex_;
   Kept kept_[kKeptBlocks] = {};  // oldest first

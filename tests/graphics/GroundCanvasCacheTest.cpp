@@ -1,6 +1,8 @@
 // The background cache: what is stored under which keys, what a look-up rebuilds from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "graphics/GroundCanvasCache.h"
@@ -170,6 +172,121 @@ TEST_F(GroundCacheTest, ARebuiltCanvasKeepsNothingOfWhatItHeldAtTheSameSize) {
       EXPECT_EQ(std::memcmp(out.GetPixelBits(), fresh.GetPixelBits(), static_cast<size_t>(width) * 3 * 4), 0);
     }
   }
+}
+
+TEST_F(GroundCacheTest, EveryRebuiltColumnComesFromTheColumnTheTwoCopiesName) {
+  // The left part (0, 0, s, h) copied to column 0, then the right end (cw - (w - s), 0, cw, h)
+  // copied to column s, both limited to the pictures; at the cached width every column is its
+  // own, whatever the split.
+  const int cw = 64;
+  for (int width : {cw, cw - 1, 33, 7, 1}) {
+    for (int k5 : {0, 1, 5, 32, width - 1, width, width + 5, cw, cw + 1, -1, -50, 2147483647, -2147483647 - 1}) {
+      SCOPED_TRACE(::testing::Message() << "width " << width << " split " << k5);
+      Keys k;
+      k.k5 = k5;
+      Store(cw, 2, k);
+      ASSERT_EQ(Get(width, 2, k), 1);
+      const int64_t s = k5 != 0 ? k5 : width / 2;
+      const int64_t first = std::clamp<int64_t>(s, 0, cw);
+      const int64_t at = std::clamp<int64_t>(s, 0, width);
+      const int64_t from = std::clamp<int64_t>(int64_t{cw} - (width - s), 0, cw);
+      for (int x = 0; x < width; ++x) {
+        const int64_t expected = x >= at && from + (x - at) < cw ? from + (x - at) : x < first ? x : -1;
+        ASSERT_NE(expected, -1) << x;
+        for (int y = 0; y < 2; ++y) ASSERT_EQ(ColumnAt(&out, x, y), expected) << x << ", " << y;
+      }
+    }
+  }
+}
+
+// Backgrounds put aside with their display style come back with it, and what is put aside
+// stays within its limits and goes with a reset.
+class GroundCacheStyleTest : public GroundCacheTest {
+ protected:
+  struct Style {
+    int flag, placement;
+  };
+  static Keys KeysOf(Style style) {
+    Keys k;
+    k.k3 = style.flag * 10 + style.placement;
+    return k;
+  }
+  void StoreBoth(Style style, int width) {
+    Store(width, 40, KeysOf(style));
+    auto canvas = ColumnCanvas(width / 2, 20);
+    const Keys k = KeysOf(style);
+    cache.SetCacheCandCanvas(canvas.get(), k.k1, k.k2, k.k3, k.k4, k.k5, 0);
+  }
+  // Both backgrounds of the style found, as they were stored.
+  bool Hits(Style style, int width) {
+    const Keys k = KeysOf(style);
+    if (Get(width, 40, k) != 1 || ColumnAt(&out, width - 1, 39) != width - 1) return false;
+    return cache.GetCopyCandCanvas(0, &out, k.k1, k.k2, k.k3, k.k4, width / 2, 20, k.k5) == 1 &&
+           ColumnAt(&out, width / 2 - 1, 19) == width / 2 - 1;
+  }
+  bool Misses(Style style, int width) {
+    const Keys k = KeysOf(style);
+    return Get(width, 40, k) == 0 && cache.GetCopyCandCanvas(0, &out, k.k1, k.k2, k.k3, k.k4, width / 2, 20, k.k5) == 0;
+  }
+  void Change(Style from, Style to) { cache.ChangeStyle(from.flag, from.placement, to.flag, to.placement); }
+
+  const Style united{0, 0};
+  const Style below{1, 0};
+  const Style right{1, 1};
+};
+
+TEST_F(GroundCacheStyleTest, AStyleChangeAndBackFindsTheBackgroundsAgain) {
+  StoreBoth(united, 300);
+  Change(united, below);
+  EXPECT_TRUE(Misses(united, 300));
+  EXPECT_EQ(cache.GetCompEntry().canvas, nullptr);
+  StoreBoth(below, 260);
+  Change(below, united);
+  EXPECT_TRUE(Hits(united, 300));
+  EXPECT_TRUE(Misses(below, 260));
+  Change(united, right);
+  EXPECT_TRUE(Misses(below, 260));
+  StoreBoth(right, 220);
+  Change(right, below);
+  EXPECT_TRUE(Hits(below, 260));
+  Change(below, right);
+  EXPECT_TRUE(Hits(right, 220));
+  // No change: the entries stay where they are.
+  Change(right, right);
+  EXPECT_TRUE(Hits(right, 220));
+  Change(right, united);
+  EXPECT_TRUE(Hits(united, 300));
+}
+
+TEST_F(GroundCacheStyleTest, WhatIsPutAsideStaysWithinItsLimitsAndGoesWithAReset) {
+  // More styles than are put aside: the oldest is dropped, the newer ones stay.
+  const Style styles[] = {united, below, right, Style{1, 2}};
+  static_assert(CGroundCanvasCache::kParkedStyles == 2);
+  for (int i = 0; i < 4; ++i) {
+    StoreBoth(styles[i], 100 + 10 * i);
+    Change(styles[i], styles[(i + 1) % 4]);
+  }
+  EXPECT_TRUE(Misses(united, 100));  // dropped when the fourth style was put aside
+  Change(united, right);
+  EXPECT_TRUE(Hits(right, 120));
+  Change(right, Style{1, 2});
+  EXPECT_TRUE(Hits(Style{1, 2}, 130));
+
+  // A background larger than all that is put aside is dropped.
+  cache.Reset();
+  auto large = ColumnCanvas(2048, 2049);
+  cache.SetCacheCompCanvas(large.get(), 1, 1, 0, 4, 20, 0);
+  ASSERT_GT(static_cast<size_t>(2048) * 2049 * 4, CGroundCanvasCache::kParkedBytes);
+  Change(united, below);
+  Change(below, united);
+  EXPECT_EQ(cache.GetCopyCompCanvas(0, &out, 1, 1, 0, 4, 2048, 2049, 20), 0);
+
+  // A reset drops what was put aside.
+  StoreBoth(united, 300);
+  Change(united, below);
+  cache.Reset();
+  Change(below, united);
+  EXPECT_TRUE(Misses(united, 300));
 }
 
 }  // namespace

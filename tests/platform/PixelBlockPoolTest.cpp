@@ -47,6 +47,29 @@ TEST_F(PixelBlocks, ASectionMadeFromAKeptBlockStartsZeroed) {
   }
 }
 
+TEST_F(PixelBlocks, ATakerThatOverwritesGetsTheKeptBlockAsItIs) {
+  PixelBlockPool& pool = PixelBlockPool::Instance();
+  const size_t bytes = 64 * 1024;
+  PixelBlock first = pool.TakeToOverwrite(bytes);
+  ASSERT_NE(first, nullptr);
+  std::memset(first.get(), 0x5A, bytes);
+  const uint8_t* where = first.get();
+  first.reset();
+  EXPECT_EQ(pool.KeptBytes(), bytes);
+  // Given back without clearing, and taken again without clearing.
+  PixelBlock second = pool.TakeToOverwrite(bytes);
+  ASSERT_EQ(second.get(), where);
+  EXPECT_EQ(second[0], 0x5A);
+  EXPECT_EQ(second[bytes - 1], 0x5A);
+  EXPECT_EQ(pool.KeptBytes(), 0u);
+  second.reset();
+  // A taker that needs zeros gets that block zeroed.
+  PixelBlock third = pool.Take(bytes);
+  ASSERT_EQ(third.get(), where);
+  const std::vector<uint8_t> zero(bytes, 0);
+  EXPECT_EQ(std::memcmp(third.get(), zero.data(), bytes), 0);
+}
+
 TEST_F(PixelBlocks, KeptBlocksStayWithinTheirCountAndBytes) {
   PixelBlockPool& pool = PixelBlockPool::Instance();
   // More blocks than are kept, of one size: the count limits.
