@@ -54,7 +54,7 @@ struct WorstSkinSpec {
   int statusButtons = 0;
 };
 
-// The picture names of the spec's set, in the order the windows use them.
+// The names of the pictures of that set, in the order the windows use them.
 std::vector<std::string> WorstSkinPictureNames(WorstPictures pictures);
 WorstSkinFiles MakeWorstSkin(const WorstSkinSpec& spec);
 
