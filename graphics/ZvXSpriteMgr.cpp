@@ -97,8 +97,9 @@ CxImageSprite* CZvXSpriteMgr::LoadSSFile(LPCWSTR name) {
   const DWORD bytes = static_cast<DWORD>(size);
   if (!sprite->Load(name, data, bytes, kFormatPng, none, budget_.get()) &&
       !sprite->Load(name, data, bytes, kFormatDetect, none, budget_.get())) {
-    // A file that does not decode is read again on the next request: give its buffer back so
-    // that repeated requests do not pile up buffers in the file manager.
+    // Give the buffer back so that repeated requests do not pile up buffers in the file manager.
+    // A skin's picture that does not decode is not read again until the cache is emptied; the
+    // host's pictures are read again on the next request.
     fileMgr_->FreeFile(&data);
     if (budget_) undecodable_.emplace(text);
     return nullptr;
